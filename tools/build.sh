@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one tree: "normal" in build/, "sanitize" in build/sanitize/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind=${1:-normal}
+case "$kind" in
+  normal)   dir=build;          flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON) ;;
+  *) echo "usage: tools/build.sh [normal|sanitize]" >&2; exit 2 ;;
+esac
+
+[[ -f "$dir/build.ninja" ]] || cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$dir"
