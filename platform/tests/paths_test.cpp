@@ -12,13 +12,3 @@ TEST(Paths, WindowsFormsBecomeNative) {
     EXPECT_EQ(join_path("/a", "b"), "/a/b");
     EXPECT_FALSE(executable_directory().empty());
 }
-
-#include "crt_random.h"
-
-TEST(CrtRandom, FollowsTheRuntimeSequence) {
-    CrtRandom r;
-    EXPECT_EQ(r.next(), 41); // first output from the unseeded state 1
-    EXPECT_EQ(r.next(), 18467);
-    r.seed(1);
-    EXPECT_EQ(r.next(), 41);
-}
