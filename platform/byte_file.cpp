@@ -9,9 +9,15 @@ bool ByteFile::open(const std::string& path, const char* mode) {
     return m_stream != nullptr;
 }
 
-bool ByteFile::open_read(const std::string& path) { return open(path, "rb"); }
-bool ByteFile::open_create(const std::string& path) { return open(path, "wb"); }
-bool ByteFile::open_update(const std::string& path) { return open(path, "r+b"); }
+bool ByteFile::open_read(const std::string& path) {
+    return open(path, "rb");
+}
+bool ByteFile::open_create(const std::string& path) {
+    return open(path, "wb");
+}
+bool ByteFile::open_update(const std::string& path) {
+    return open(path, "r+b");
+}
 
 bool ByteFile::read(void* data, size_t count) {
     if (!m_stream) return false;
@@ -28,7 +34,9 @@ bool ByteFile::seek(long offset, int origin) {
     return m_stream && std::fseek(m_stream, offset, origin) == 0;
 }
 
-long ByteFile::tell() const { return m_stream ? std::ftell(m_stream) : -1; }
+long ByteFile::tell() const {
+    return m_stream ? std::ftell(m_stream) : -1;
+}
 
 long ByteFile::size() {
     if (!m_stream) return -1;

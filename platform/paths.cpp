@@ -10,7 +10,9 @@ std::string native_path(std::string_view windows_path) {
     return path;
 }
 
-bool is_absolute_path(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool is_absolute_path(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
 
 std::string executable_directory() {
     char buffer[PATH_MAX];

@@ -16,5 +16,8 @@ TEST(Gb2312, InvalidInputFailsOrIsReplaced) {
     EXPECT_FALSE(gb2312_to_utf8("ab\xB1", out)); // cut-off double-byte character
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(utf8_to_gb2312("\xF0\x9F\x98\x80", out)); // no GB2312 form
-    EXPECT_EQ(gb2312_to_utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(gb2312_to_utf8_lossy("a\xFF"
+                                   "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }

@@ -1,0 +1,208 @@
+#include "byte_file.h"
+#include "byte_order.h"
+#include "fls_file.h"
+#include "fls_maker.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Library text from lines, each ended with CR LF as the library files are.
+std::string crlf(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
+const std::string kLibrary = crlf({
+    "'[COMMON]",
+    "DIM a",
+    "DIM b",
+    "DIM c",
+    "'[END COMMON]",
+    "FUNCTION max(a, b)",
+    "  max = a",
+    "END FUNCTION",
+    "FUNCTION min (a, b)",
+    "END FUNCTION",
+});
+
+std::string read_text(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(read_whole_file(path, bytes)) << path;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(write_whole_file(path, text.data(), text.size()));
+}
+
+// Runs the command line in dir and returns what it printed.
+std::string run(const TempDir& dir, std::vector<const char*> args, int* exit_code = nullptr) {
+    ScopedChdir here(dir.path());
+    args.insert(args.begin(), "flsmake");
+    testing::internal::CaptureStdout();
+    int code = flsmake_main(int(args.size()), args.data());
+    if (exit_code) *exit_code = code;
+    return testing::internal::GetCapturedStdout();
+}
+
+FlsIndex index_of(const std::string& text) {
+    FlsIndex index;
+    EXPECT_TRUE(index_library(std::vector<uint8_t>(text.begin(), text.end()), index));
+    return index;
+}
+
+} // namespace
+
+TEST(FlsMake, WritesHeaderEntriesAndTheBigEndianVariant) {
+    TempDir dir;
+    write_text(dir.file("lib.txt"), kLibrary);
+    int code = -1;
+    EXPECT_EQ(run(dir, {"lib.txt", "lib.fls"}, &code), "Make fls ok.\n");
+    EXPECT_EQ(code, 0);
+
+    std::string fls = read_text(dir.file("lib.fls"));
+    ASSERT_EQ(fls.size(), 16u + 2 * 144);
+    auto le = [&](size_t at) { return get_le32(reinterpret_cast<const uint8_t*>(&fls[at])); };
+    const size_t first = kLibrary.find("FUNCTION max");
+    const size_t second = kLibrary.find("FUNCTION min");
+    EXPECT_EQ(le(0), 2u);
+    EXPECT_EQ(le(4), 11u);
+    EXPECT_EQ(le(8), kLibrary.find("'[END COMMON]") - 11);
+    EXPECT_EQ(le(12), 3u);
+    EXPECT_EQ(std::string(fls.c_str() + 16), "max");
+    EXPECT_EQ(fls.find_first_not_of('\0', 16 + 3), 16u + 128) << "name field zero-filled";
+    EXPECT_EQ(le(16 + 128), first);
+    EXPECT_EQ(le(16 + 132), kLibrary.find("FUNCTION", first + 9) + 10 - first);
+    EXPECT_EQ(le(16 + 136), 3u);
+    EXPECT_EQ(le(16 + 140), 0u);
+    EXPECT_EQ(std::string(fls.c_str() + 160), "min ");
+    EXPECT_EQ(le(160 + 128), second);
+    EXPECT_EQ(le(160 + 132), kLibrary.size() - second);
+    EXPECT_EQ(le(160 + 136), 2u);
+
+    // Same bytes, each number's four reversed, names untouched.
+    std::string variant = read_text(dir.file("lib.T510"));
+    std::string expected = fls;
+    for (size_t at : {0, 4, 8, 12, 144, 148, 152, 156, 288, 292, 296, 300})
+        std::reverse(expected.begin() + long(at), expected.begin() + long(at) + 4);
+    EXPECT_EQ(variant, expected);
+}
+
+TEST(FlsMake, EveryUpperCaseFunctionWordCounts) {
+    // A FUNCTION in a comment shifts the index; a lower-case keyword is not seen.
+    FlsIndex index = index_of(crlf({"'[COMMON]", "'[END COMMON]", "' FUNCTION (x)", "FUNCTION f(a)",
+                                    "END FUNCTION", "function g(a)", "end function"}));
+    EXPECT_EQ(index.header.count, 1u);
+    EXPECT_EQ(index.header.common_length, 0u);
+    EXPECT_EQ(index.header.common_lines, 0u);
+    ASSERT_EQ(index.entries.size(), 1u);
+    EXPECT_STREQ(index.entries[0].name, "");
+    EXPECT_EQ(index.entries[0].offset, 28u); // the commented one
+}
+
+TEST(FlsMake, SplitWritesCommonAndOneFilePerFunction) {
+    TempDir dir;
+    write_text(dir.file("lib.txt"), kLibrary);
+    EXPECT_EQ(run(dir, {"-d", "lib.txt", "out.fls"}), "Make fls ok.\n");
+    EXPECT_EQ(read_text(dir.file("comm")), crlf({"DIM a", "DIM b", "DIM c"}));
+    EXPECT_EQ(read_text(dir.file("max")),
+              crlf({"FUNCTION max(a, b)", "  max = a", "END FUNCTION"}));
+    EXPECT_EQ(read_text(dir.file("min ")), crlf({"FUNCTION min (a, b)", "END FUNCTION"}));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out.T510")));
+}
+
+TEST(FlsMake, IndexesTheOddLibrariesItCan) {
+    // A function line without "(" names the function up to the line's end.
+    FlsIndex index =
+        index_of(crlf({"'[COMMON]", "'[END COMMON]", "FUNCTION noargs", "END FUNCTION"}));
+    ASSERT_EQ(index.entries.size(), 1u);
+    EXPECT_STREQ(index.entries[0].name, "noargs");
+
+    // END FUNCTION as the last bytes, with no line break: the length still counts
+    // the missing two bytes, and the split writes only what exists.
+    const std::string text = crlf({"'[COMMON]", "'[END COMMON]", "FUNCTION f()"}) + "END FUNCTION";
+    index = index_of(text);
+    EXPECT_EQ(index.entries[0].length, text.size() - 26 + 2);
+    TempDir dir;
+    write_text(dir.file("lib"), text);
+    EXPECT_EQ(run(dir, {"-d", "lib", "lib.fls"}), "Make fls ok.\n");
+    EXPECT_EQ(read_text(dir.file("f")), text.substr(26));
+
+    // The end marker before the start: the length is negative and kept as such,
+    // with no lines, and "comm" is empty.
+    index = index_of(crlf({"'[END COMMON]", "'[COMMON]"}));
+    EXPECT_EQ(int32_t(index.header.common_length), 0 - 26);
+    EXPECT_EQ(index.header.common_lines, 0u);
+}
+
+TEST(FlsMake, FailuresAndTheirMessages) {
+    const std::string usage = "Usage:cmd + [-d] + libfilename + flsfilename\n";
+    const std::string fail = "Make fls fail.\n";
+    const std::string long_name(128, 'n');
+    struct Case {
+        const char* what;
+        std::string library;
+        std::vector<const char*> args;
+        std::string output;
+        int code;
+    } cases[] = {
+        {"no arguments", kLibrary, {}, usage, 1},
+        {"one argument", kLibrary, {"lib"}, usage, 1},
+        {"three without -d", kLibrary, {"-x", "lib", "a.fls"}, usage, 1},
+        {"four arguments", kLibrary, {"-d", "lib", "a.fls", "b"}, usage, 1},
+        {"library unreadable", kLibrary, {"absent", "a.fls"}, fail, 0},
+        {"no common marker", crlf({"'[END COMMON]"}), {"lib", "a.fls"}, fail, 0},
+        {"no end marker", crlf({"'[COMMON]", "x"}), {"lib", "a.fls"}, fail, 0},
+        {"unclosed function",
+         crlf({"'[COMMON]", "'[END COMMON]", "FUNCTIONFUNCTION(x)"}),
+         {"lib", "a.fls"},
+         fail,
+         0},
+        {"name of 128 bytes",
+         crlf({"'[COMMON]", "'[END COMMON]", ("FUNCTION " + long_name + "()").c_str(),
+               "END FUNCTION"}),
+         {"lib", "a.fls"},
+         fail,
+         0},
+        {"fls path too short", kLibrary, {"lib", "ab"}, fail, 0},
+        {"fls path too long", kLibrary, {"lib", nullptr}, fail, 0},
+        {"fls file cannot be created", kLibrary, {"lib", "no/dir.fls"}, fail, 0},
+    };
+    const std::string too_long(256, 'p');
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char*& arg : c.args)
+            if (!arg) arg = too_long.c_str();
+        TempDir dir;
+        write_text(dir.file("lib"), c.library);
+        int code = -1;
+        EXPECT_EQ(run(dir, c.args, &code), c.output);
+        EXPECT_EQ(code, c.code);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("a.fls")) &&
+                     std::filesystem::exists(dir.file("a.T510")))
+            << "a failed make left both files";
+    }
+}
+
+TEST(FlsMake, AFunctionFileThatCannotBeCreatedStopsTheSplitOnly) {
+    TempDir dir;
+    // "max" is taken by a directory; a name with a slash would leave the directory.
+    std::filesystem::create_directory(dir.file("max"));
+    write_text(dir.file("lib"), kLibrary);
+    EXPECT_EQ(run(dir, {"-d", "lib", "lib.fls"}), "Dvide functions fail.Make fls ok.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("min ")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("lib.T510")));
+
+    TempDir other;
+    write_text(other.file("lib"),
+               crlf({"'[COMMON]", "'[END COMMON]", "FUNCTION ../up()", "END FUNCTION"}));
+    EXPECT_EQ(run(other, {"-d", "lib", "lib.fls"}), "Dvide functions fail.Make fls ok.\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(other.path()).parent_path() / "up"));
+    EXPECT_TRUE(std::filesystem::exists(other.file("comm")));
+}
