@@ -1,0 +1,359 @@
+#include "compile_driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "bsc_file.h"
+#include "byte_file.h"
+#include "code_buffer.h"
+#include "compile_messages.h"
+#include "scanners.h"
+#include "statement_table.h"
+#include "statements.h"
+#include "symbols.h"
+
+uint8_t g_releaseTemps = 1;
+
+namespace {
+
+// The output file lives from begin_compile to release_compile.
+ByteFile g_outputFile;
+
+bool set_up_tables(CompilerContext* ctx) {
+    ctx->procs.resize(MAX_PROCS);
+    ctx->labels.reserve(MAX_LABELS);
+    ctx->blocks.reserve(MAX_BLOCKS + STATEMENT_HEADROOM);
+    ctx->declares.reserve(MAX_DECLARES + STATEMENT_HEADROOM);
+    ctx->constants.reserve(MAX_CONSTANTS + STATEMENT_HEADROOM);
+    ctx->const_tables.reserve(MAX_CONST_TABLES + STATEMENT_HEADROOM);
+    ctx->global_vars.reserve(MAX_GLOBAL_VARS + 1);
+    ctx->global_arrays.reserve(MAX_GLOBAL_ARRAYS + 1);
+    ctx->line.reset(new (std::nothrow) SourceLine);
+    ctx->statement.reset(new (std::nothrow) Statement);
+    return ctx->line && ctx->statement;
+}
+
+bool read_source(const std::string& path) {
+    ByteFile source;
+    if (path.empty() || !source.open_read(path)) return false;
+    long size = source.size();
+    if (size < 0 || uint64_t(size) >= UINT32_MAX) return false;
+    if (!allocate_buffer(g_sourceBuffer, uint32_t(size))) return false;
+    g_sourceBuffer.high = uint32_t(size);
+    return source.read(g_sourceBuffer.bytes.get(), size_t(size));
+}
+
+// The limit that the statement just compiled passed, or -1.
+int exceeded_limit(const CompilerContext* ctx) {
+    const ProcRecord* p = ctx->current;
+    if (ctx->table_overflow || p->variable_count >= MAX_VARIABLES || p->array_count >= MAX_ARRAYS ||
+        p->temp.count >= MAX_TEMPS || p->fixup_count >= MAX_FIXUPS ||
+        ctx->block_count >= MAX_BLOCKS)
+        return 44;
+    if (ctx->declaration_count >= MAX_DECLARES) return 45;
+    if (ctx->constant_count > MAX_CONSTANTS || ctx->const_table_count > MAX_CONST_TABLES) return 46;
+    return -1;
+}
+
+void fail_line(CompilerContext* ctx, int message) {
+    report_message(message, ctx->line_number);
+    ctx->state = STATE_FAILED;
+}
+
+// Copies the text into the statement, at most 512 bytes.
+void set_statement_text(Statement* st, const char* text) {
+    size_t n = strnlen(text, LINE_CAPACITY - 1);
+    std::memcpy(st->text.data(), text, n);
+    st->text[n] = '\0';
+}
+
+} // namespace
+
+std::string program_name_of(const std::string& path) {
+    // Both separators count, so that Windows-style and native paths name alike.
+    size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+void compile_file(const std::string& source_path, const std::string& output_path) {
+    std::unique_ptr<CompilerContext> ctx(new (std::nothrow) CompilerContext);
+    if (!ctx) {
+        report_message(35, 0);
+        return;
+    }
+    if (!begin_compile(ctx.get(), source_path, output_path)) return;
+    while (ctx->state == STATE_COMPILING)
+        compile_line(ctx.get());
+    finish_compile(ctx.get());
+}
+
+bool begin_compile(CompilerContext* ctx, const std::string& source_path,
+                   const std::string& output_path) {
+    g_errorCode = 0;
+    g_releaseTemps = 1;
+    release_buffers();
+    ctx->program_name = program_name_of(output_path);
+    if (ctx->program_name.empty()) return false;
+    if (!read_source(source_path)) {
+        release_compile(ctx);
+        report_message(47, 0);
+        return false;
+    }
+    std::remove(output_path.c_str());
+    if (!g_outputFile.open_create(output_path)) {
+        release_compile(ctx);
+        report_message(48, 0);
+        return false;
+    }
+    if (!set_up_tables(ctx) || !allocate_buffer(g_codeBuffer, CODE_BUFFER_SIZE)) {
+        release_compile(ctx);
+        report_message(35, 0);
+        return false;
+    }
+    ctx->line_number = 0;
+    ctx->block_count = 0;
+    ctx->declaration_count = 0;
+    ctx->label_count = 0;
+    ctx->constant_count = 0;
+    ctx->const_table_count = 0;
+    ctx->next_proc_number = 1024;
+    ctx->end_count = 0;
+    ctx->declarations_flag = 1;
+    ctx->state = STATE_COMPILING;
+    seek_buffer(BUFFER_CODE, BSC_HEADER_SIZE, 0);
+    add_pending(ctx, REF_DATA_POINTER, {}, 0);
+    seek_buffer(BUFFER_CODE, 5, 1);
+    if (!allocate_buffer(g_dataBuffer, DATA_BUFFER_SIZE)) {
+        release_compile(ctx);
+        report_message(35, 0);
+        return false;
+    }
+    ctx->current = new_proc_record(ctx);
+    if (!ctx->current) {
+        release_compile(ctx);
+        report_message(49, 0);
+        return false;
+    }
+    return true;
+}
+
+int next_source_line(CompilerContext* ctx) {
+    SourceLine* line = ctx->line.get();
+    char buffer[LINE_CAPACITY];
+    int start;
+    for (;;) {
+        read_source_line(buffer, LINE_CAPACITY);
+        start = skip_blanks(buffer, 0);
+        if (buffer[start]) break;
+        if (source_at_end()) return 2;
+        ++ctx->line_number;
+    }
+    std::strcpy(line->text.data(), buffer + start);
+    line->position = 0;
+    line->statement_end = 0;
+    ++ctx->line_number;
+    return source_at_end() ? 1 : 0;
+}
+
+void compile_line(CompilerContext* ctx) {
+    int read = next_source_line(ctx);
+    if (read == 2) {
+        ctx->state = STATE_EXHAUSTED;
+        return;
+    }
+    if (read == 1) ctx->state = STATE_EXHAUSTED;
+    SourceLine* line = ctx->line.get();
+    Statement* st = ctx->statement.get();
+    st->element = 0;
+    for (bool first = true;; first = false) {
+        st->parsed = 0;
+        st->position = 0;
+        const char* at = line->text.data() + line->position;
+        if (upper(at[0]) == 'R' && upper(at[1]) == 'E' && upper(at[2]) == 'M' && at[3] == ' ') {
+            set_statement_text(st, at);
+            line->statement_end = uint16_t(std::strlen(st->text.data()));
+        } else {
+            std::string item;
+            line->statement_end = uint16_t(extract_item(at, item, ":\n"));
+            if (item.empty()) {
+                fail_line(ctx, 0);
+                return;
+            }
+            set_statement_text(st, item.c_str());
+        }
+        line->position = uint16_t(line->position + line->statement_end);
+        line->position = uint16_t(skip_blanks(line->text.data(), line->position));
+        if (line->text[line->position] == ':') {
+            line->position = uint16_t(skip_blanks(line->text.data(), line->position + 1));
+            if (first && !line->text[line->position]) {
+                size_t n = std::strlen(st->text.data());
+                if (n + 1 < LINE_CAPACITY) {
+                    st->text[n] = ':';
+                    st->text[n + 1] = '\0';
+                }
+            }
+        }
+        if (compile_statement(ctx, st)) {
+            fail_line(ctx, g_errorCode);
+            return;
+        }
+        int limit = exceeded_limit(ctx);
+        if (limit >= 0) {
+            fail_line(ctx, limit);
+            return;
+        }
+        char next = line->text[line->position];
+        if (next == '\0' || next == '\n') {
+            line->position = 0;
+            st->position = 0;
+            return;
+        }
+        st->element = 0;
+    }
+}
+
+bool compile_statement(CompilerContext* ctx, Statement* st) {
+    if (!st->parsed && parse_statement_head(ctx, st)) return true;
+    if (!st->handler) return true;
+    if (!ctx->declarations_flag && st->number != ST_DIM && st->number != ST_DECLARE)
+        ctx->declarations_flag = 1;
+    ProcRecord* proc = ctx->current;
+    TempState saved = save_temps(ctx);
+    bool keeps = st->number == ST_FOR || st->number == ST_SUB || st->number == ST_FUNCTION ||
+                 st->number == ST_END_SUB || st->number == ST_END_FUNCTION;
+    g_releaseTemps = keeps ? 0 : 1;
+    if (st->handler(ctx, st)) return true;
+    if (g_releaseTemps == 1 && ctx->current == proc) restore_temps(ctx, saved);
+    g_releaseTemps = 1;
+    return false;
+}
+
+bool compile_text(CompilerContext* ctx, const char* text) {
+    std::unique_ptr<Statement> st(new (std::nothrow) Statement);
+    if (!st) {
+        g_errorCode = 35;
+        return true;
+    }
+    set_statement_text(st.get(), text);
+    return compile_statement(ctx, st.get());
+}
+
+bool parse_statement_head(CompilerContext* ctx, Statement* st) {
+    if (st->parsed) return false;
+    char* text = st->text.data();
+    int pos = skip_blanks(text, st->position);
+    st->position = uint16_t(pos);
+    if (!text[pos] || text[pos] == '\n' || text[pos] == '\r') {
+        st->handler = handle_rem;
+        st->number = 0;
+        st->parsed = 1;
+        return false;
+    }
+    // A label: digits before the statement, or a name alone with its colon.
+    enum { EMPTY, NAME, DIGITS } scan = EMPTY;
+    int i = pos;
+    for (;; ++i) {
+        char c = text[i];
+        if (is_letter(c)) {
+            if (scan == DIGITS) break;
+            scan = NAME;
+        } else if (is_digit(c)) {
+            if (scan != NAME) scan = DIGITS;
+        } else if (c != '_') {
+            break;
+        }
+    }
+    char end = text[i];
+    bool terminator = end == '\0' || end == '\n' || end == '\r' || end == ' ' || end == ':';
+    if (scan == DIGITS && (terminator || is_letter(end))) {
+        if (!define_label(ctx, std::string(text + pos, size_t(i - pos)))) return true;
+        pos = skip_blanks(text, i);
+    } else if (scan == NAME && end == ':') {
+        std::string name;
+        for (int k = pos; k < i; ++k)
+            name += upper(text[k]);
+        if (!define_label(ctx, name)) return true;
+        st->handler = handle_rem;
+        st->number = 0;
+        st->parsed = 1;
+        return false;
+    }
+    st->position = uint16_t(pos);
+    // A comment runs from the first apostrophe outside quotes.
+    bool quoted = false;
+    st->comment = -1;
+    for (int k = pos; text[k]; ++k) {
+        if (text[k] == '"')
+            quoted = !quoted;
+        else if (text[k] == '\'' && !quoted) {
+            text[k] = '\0';
+            st->comment = k;
+            break;
+        }
+    }
+    st->handler = nullptr;
+    st->number = 0;
+    int start = skip_blanks(text, pos);
+    if (text[start]) {
+        int length = find_statement(ctx, st, text, start, &st->handler);
+        if (length < 0) {
+            g_errorCode = 0;
+            return true;
+        }
+        // A procedure call keeps its number in the position.
+        if (st->handler != handle_procedure_call) st->position = uint16_t(start + length);
+    }
+    if (!st->handler) {
+        g_errorCode = 0;
+        return true;
+    }
+    st->parsed = 1;
+    return false;
+}
+
+void finish_compile(CompilerContext* ctx) {
+    emit_op(OP_ENDPROG);
+    ProcRecord* main = &ctx->procs[0];
+    apply_temp_fixups(main);
+    if (ctx->current->variable_size > MAX_VAR_MEMORY) {
+        report_message(62, 0);
+        ctx->state = STATE_FAILED;
+    }
+    if (ctx->state == STATE_FAILED) {
+        release_compile(ctx);
+        return;
+    }
+    int line = 0;
+    if (ctx->end_count == 0) {
+        report_message(50, 0);
+    } else if (ctx->block_count != 0) {
+        report_message(51, 0);
+    } else if (!layout_constants(ctx)) {
+        report_message(53, 0);
+    } else {
+        bool resolved = resolve_references(ctx, &line);
+        write_header(ctx);
+        if (g_codeBuffer.overflow) {
+            report_message(53, 0);
+        } else if (!resolved) {
+            report_message(52, line);
+        } else if (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
+                   !g_outputFile.close()) {
+            report_message(48, 0);
+        } else {
+            report_message(MESSAGE_SUCCESS, 0);
+        }
+    }
+    release_compile(ctx);
+}
+
+void release_compile(CompilerContext* ctx) {
+    g_outputFile.close();
+    release_buffers();
+    ctx->procs.clear();
+    ctx->line.reset();
+    ctx->statement.reset();
+}

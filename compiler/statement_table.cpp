@@ -1,0 +1,129 @@
+#include "statement_table.h"
+
+#include "scanners.h"
+#include "statements.h"
+#include "symbols.h"
+
+// Sorted by keyword in byte order, so that a keyword comes directly before the
+// longer keywords that begin with it. Rows without a handler reserve their word.
+const StatementEntry g_statementTable[STATEMENT_COUNT] = {
+    {"AS", 2, nullptr, 1},
+    {"CALL", 4, nullptr, 2},
+    {"CASE", 4, nullptr, 3},
+    {"CASE ELSE", 9, nullptr, 4},
+    {"CLS", 3, handle_cls, 5},
+    {"COMMON", 6, nullptr, 6},
+    {"CONST", 5, nullptr, 6},
+    {"DATA", 4, nullptr, 7},
+    {"DEC", 3, handle_dec, 8},
+    {"DECLARE", 7, nullptr, 9},
+    {"DEF", 3, nullptr, 10},
+    {"DIM", 3, nullptr, 11},
+    {"DO", 2, nullptr, 12},
+    {"DO UNTIL", 8, nullptr, 13},
+    {"DO WHILE", 8, nullptr, 14},
+    {"ELSE", 4, nullptr, 15},
+    {"ELSE IF", 7, nullptr, 16},
+    {"END", 3, handle_end, 17},
+    {"END FUNCTION", 12, nullptr, 18},
+    {"END IF", 6, nullptr, 19},
+    {"END SELECT", 10, nullptr, 20},
+    {"END SUB", 7, nullptr, 21},
+    {"ERASE", 5, nullptr, 22},
+    {"EXIT", 4, nullptr, 23},
+    {"EXIT DO", 7, nullptr, 24},
+    {"EXIT FOR", 8, nullptr, 25},
+    {"EXIT IF", 7, nullptr, 26},
+    {"FOR", 3, nullptr, 27},
+    {"FUNCTION", 8, nullptr, 28},
+    {"GOSUB", 5, handle_gosub, 29},
+    {"GOTO", 4, handle_goto, 30},
+    {"IF", 2, nullptr, 31},
+    {"INC", 3, handle_inc, 32},
+    {"INPUT", 5, handle_input, 33},
+    {"LET", 3, handle_let, 34},
+    {"LOOP", 4, nullptr, 35},
+    {"LOOP UNTIL", 10, nullptr, 36},
+    {"LOOP WHILE", 10, nullptr, 37},
+    {"NEXT", 4, nullptr, 38},
+    {"ON", 2, nullptr, 39},
+    {"PAUSE", 5, handle_pause, 93},
+    {"PRINT", 5, handle_print, 40},
+    {"QUIT", 4, nullptr, 41},
+    {"READ", 4, nullptr, 42},
+    {"REM", 3, handle_rem, 43},
+    {"RESTORE", 7, nullptr, 94},
+    {"RETURN", 6, handle_return, 44},
+    {"SELECT CASE", 11, nullptr, 45},
+    {"SHARED", 6, nullptr, 46},
+    {"STEP", 4, nullptr, 47},
+    {"STOP", 4, handle_stop, 48},
+    {"SUB", 3, nullptr, 49},
+    {"THEN", 4, nullptr, 50},
+    {"TO", 2, nullptr, 51},
+    {"UNTIL", 5, nullptr, 52},
+    {"WEND", 4, nullptr, 53},
+    {"WHILE", 5, nullptr, 54},
+    {"XPRINT", 6, handle_xprint, 91},
+};
+
+const int g_statementIndex[26] = {
+    0,  -1, 1,  7,  15, 27, 29, -1, 31, -1, -1, 34, -1, // A to M
+    38, 39, 40, 42, 43, 47, 52, 54, -1, 55, 57, -1, -1, // N to Z
+};
+
+int find_statement(CompilerContext* ctx, Statement* st, const char* text, int position,
+                   StatementHandler* handler) {
+    const char* t = text + skip_blanks(text, position);
+    if (!is_letter(t[0])) return -1;
+    int first = g_statementIndex[upper(t[0]) - 'A'];
+    int match = -1;
+    for (int row = first; row >= 0 && row < STATEMENT_COUNT; ++row) {
+        const StatementEntry& e = g_statementTable[row];
+        int k = 0;
+        while (k < e.length && uint8_t(upper(t[k])) == uint8_t(e.keyword[k]))
+            ++k;
+        if (k < e.length) {
+            if (uint8_t(upper(t[k])) < uint8_t(e.keyword[k])) break;
+            continue;
+        }
+        if (is_word_end(t[k])) match = row;
+    }
+    if (match >= 0) {
+        *handler = g_statementTable[match].handler;
+        st->number = g_statementTable[match].number;
+        return g_statementTable[match].length;
+    }
+    st->number = 0;
+    switch (classify_plain_statement(ctx, st, text)) {
+    case 1:
+        *handler = handle_assignment;
+        return 0;
+    case 0:
+        *handler = handle_procedure_call;
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int classify_plain_statement(CompilerContext* ctx, Statement* st, const char* text) {
+    std::string name;
+    int pos = skip_blanks(text, st->position);
+    int length = scan_name(text + pos, name);
+    if (!length) return -1;
+    name.copy(st->work2.data(), name.size());
+    st->work2[name.size()] = '\0';
+    pos += length;
+    if (text[pos] == '(') {
+        if (int procedure = find_procedure(ctx, name)) {
+            st->saved_position = st->position;
+            st->position = uint16_t(procedure);
+            return 0;
+        }
+        st->element = 1;
+        return 1;
+    }
+    pos = skip_blanks(text, pos);
+    return text[pos] == '=' ? 1 : -1;
+}
