@@ -1,0 +1,75 @@
+#include "program_file.h"
+
+#include "byte_file.h"
+#include "console.h"
+#include "machine.h"
+#include "mem_vct.h"
+#include "message_box.h"
+#include "string_table.h"
+
+#include <cstring>
+
+namespace {
+// The largest file whose machine memory still has a signed 32-bit size.
+constexpr long kLargestProgram = INT32_MAX - long(kMachineExtraMemory);
+} // namespace
+
+bool LoadProgram(const std::string& path) {
+    ByteFile file;
+    if (!file.open_read(path)) return false;
+    long length = file.size();
+    if (length < 0 || length > kLargestProgram) return false;
+    uint32_t f = uint32_t(length);
+    auto* bytes = static_cast<uint8_t*>(MemAlloc(f));
+    if (!bytes) return false;
+    if (!file.read(bytes, f)) {
+        MemFree(bytes);
+        return false;
+    }
+    file.close();
+
+    // A file too short for its header has no image, so it is no program either.
+    if (f < kProgramHeaderSize || std::memcmp(bytes, "ZQE", 4) != 0) {
+        show_message_box("打开文件失败！请确认所打开的文件是否为有效的ZQ程序文件。",
+                         "文件类型错误");
+        MemFree(bytes);
+        return false;
+    }
+    ConsoleClearHome();
+    uint32_t registers[8] = {};
+    registers[RegSp] = f + 1002;
+    registers[3] = f + 2;
+    int result = SetupMachine(f + kMachineExtraMemory, bytes + kProgramHeaderSize, registers,
+                              f - kProgramHeaderSize);
+    MemFree(bytes);
+    return result == 0;
+}
+
+int SetupMachine(uint32_t memorySize, const uint8_t* image, const uint32_t* registers,
+                 uint32_t imageLength) {
+    if (Machine.Memory || Machine.Strings) ReleaseMachine();
+    if (imageLength > memorySize) return -1;
+    Machine.Data = DataArea{};
+    auto* memory = static_cast<uint8_t*>(MemAlloc(memorySize));
+    if (!memory) return -1;
+    std::memset(memory, 0, memorySize);
+    Machine.Memory = memory;
+    Machine.MemorySize = memorySize;
+    if (!CreateStringTable()) {
+        ReleaseMachine();
+        return -1;
+    }
+    for (int i = 0; i < 8; ++i)
+        Machine.InitialR[i] = registers ? registers[i] : 0;
+    if (imageLength) std::memcpy(memory, image, imageLength);
+    ResetMachine();
+    return 0;
+}
+
+void ReleaseMachine() {
+    if (Machine.Memory) MemFree(Machine.Memory);
+    Machine.Memory = nullptr;
+    Machine.MemorySize = 0;
+    ResetMachine();
+    ReleaseStringTable();
+}

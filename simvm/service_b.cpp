@@ -1,0 +1,160 @@
+// Service group B: the dispatcher of numbers 0-71. The console, key, file,
+// data-area, surface and picture services are the simulator's services layer;
+// until it is plugged in, their numbers do nothing.
+#include "services.h"
+
+#include "console.h"
+#include "machine.h"
+#include "sleep_time.h"
+#include "string_table.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+using ServiceBHandler = void (*)(uint32_t argument);
+
+void Nothing(uint32_t) {}
+
+// Services of the simulator layer that is not plugged in yet.
+void Pending(uint32_t) {}
+
+void WriteFormatted(const char* format, auto value) {
+    char text[64];
+    int n = std::snprintf(text, sizeof text, format, value);
+    if (n < 0) return;
+    if (size_t(n) < sizeof text) {
+        ConsoleWrite(std::string_view(text, size_t(n)));
+        return;
+    }
+    std::string big(size_t(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), format, value);
+    ConsoleWrite(std::string_view(big.data(), size_t(n)));
+}
+
+void WriteIntegerLine(uint32_t argument) {
+    WriteFormatted("%d\r\n", int32_t(argument));
+}
+void WriteInteger(uint32_t argument) {
+    WriteFormatted("%d", int32_t(argument));
+}
+
+void WriteCharacter(uint32_t argument) {
+    char c = char(argument);
+    ConsoleWrite(std::string_view(&c, 1));
+}
+
+void WriteFloat(uint32_t argument) {
+    float f;
+    std::memcpy(&f, &argument, 4);
+    WriteFormatted("%f", double(f));
+}
+
+// 1 and 2: the string, then a line end or an empty second write.
+template <bool LineEnd>
+void WriteString(uint32_t argument) {
+    if (argument == 0) {
+        ReportServiceError(202);
+        return;
+    }
+    if (StringRef s = ResolveString(argument))
+        ConsoleWrite(std::string_view(reinterpret_cast<const char*>(s.Text), s.Length));
+    ConsoleWrite(LineEnd ? "\r\n" : "");
+}
+
+void Pause(uint32_t) {
+    sleep_milliseconds(Machine.R[7]);
+}
+
+void SeedRandom(uint32_t) {
+    Machine.Random.seed(Machine.R[7]);
+}
+
+// A modulus of 0 has no remainder: R7 stays as it is.
+void NextRandom(uint32_t) {
+    int32_t modulus = int32_t(Machine.R[7]);
+    if (modulus != 0) Machine.R[7] = uint32_t(Machine.Random.next() % modulus);
+}
+
+const ServiceBHandler kServicesB[kServiceBCount] = {
+    WriteIntegerLine,   // 0
+    WriteString<true>,  // 1
+    WriteString<false>, // 2
+    WriteInteger,       // 3
+    WriteCharacter,     // 4
+    WriteFloat,         // 5
+    Nothing,            // 6
+    Nothing,            // 7
+    Nothing,            // 8
+    Nothing,            // 9
+    Pending,            // 10 read a line as an integer
+    Pending,            // 11 read a line into a dynamic string
+    Pending,            // 12 read a line as a float
+    Pending,            // 13 next integer of the data area
+    Pending,            // 14 next string of the data area
+    Pending,            // 15 next float of the data area
+    Pending,            // 16 set the screen size
+    Pending,            // 17 create a surface
+    Pending,            // 18 destroy a surface
+    Pending,            // 19 load a picture
+    Pending,            // 20 draw a picture
+    Pending,            // 21 copy a surface to the screen
+    Pending,            // 22 copy a surface to a surface
+    Pending,            // 23 fill a rectangle
+    Pending,            // 24 set a pixel
+    Pending,            // 25 read a pixel
+    Pending,            // 26 delete a picture
+    Pause,              // 27
+    Nothing,            // 28
+    Nothing,            // 29
+    Nothing,            // 30
+    Nothing,            // 31
+    SeedRandom,         // 32
+    NextRandom,         // 33
+    Pending,            // 34 key held down
+    Pending,            // 35 clear the console
+    Pending,            // 36 text cursor by column and row
+    Pending,            // 37 console colours
+    Pending,            // 38 console font
+    Pending,            // 39 wait for a key or a click
+    Pending,            // 40 picture width
+    Pending,            // 41 picture height
+    Pending,            // 42 text cursor by pixel
+    Pending,            // 43 copy a rectangle between surfaces
+    Pending,            // 44 text background mode
+    Pending,            // 45 next key into a dynamic string
+    Pending,            // 46 next key
+    Nothing,            // 47
+    Pending,            // 48 open a file
+    Pending,            // 49 close a file
+    Pending,            // 50 read from a file
+    Pending,            // 51 write to a file
+    Pending,            // 52 end of file
+    Pending,            // 53 file length
+    Pending,            // 54 file position
+    Pending,            // 55 set the file position
+    Nothing,            // 56
+    Nothing,            // 57
+    Nothing,            // 58
+    Nothing,            // 59
+    Nothing,            // 60
+    Nothing,            // 61
+    Nothing,            // 62
+    Nothing,            // 63
+    Pending,            // 64 set a pen
+    Pending,            // 65 store a pen value
+    Pending,            // 66 move a pen
+    Pending,            // 67 draw a line
+    Pending,            // 68 draw a rectangle outline
+    Pending,            // 69 draw a circle outline
+    Nothing,            // 70
+    Nothing,            // 71
+};
+
+} // namespace
+
+void ServiceB(uint32_t number, uint32_t argument) {
+    if (number < kServiceBCount) kServicesB[number](argument);
+}

@@ -1,0 +1,22 @@
+// The two service instructions: group A returns a value that the instruction
+// stores, group B delivers its results in registers, strings or on the screen.
+// Arguments come from the registers: a = R7, b = R6, c = R5, d = R4.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kServiceACount = 40;
+constexpr uint32_t kServiceBCount = 72;
+
+uint32_t ServiceA(uint32_t number);
+void ServiceB(uint32_t number, uint32_t argument);
+
+// The error hook: codes 102-110 from group A, 202 from group B. It changes
+// nothing in the machine; an observer may be installed to watch it.
+using ServiceErrorObserver = void (*)(int32_t code);
+ServiceErrorObserver SetServiceErrorObserver(ServiceErrorObserver observer);
+void ReportServiceError(int32_t code);
+
+// Decimal text as the C library's "%ld" and "atoi" read it: leading blanks, an
+// optional sign, digits. False when no digit follows; the value wraps at 32 bits.
+bool ParseDecimal(const uint8_t* text, uint32_t length, int32_t& value);

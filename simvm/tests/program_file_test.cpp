@@ -1,0 +1,92 @@
+#include "byte_file.h"
+#include "machine_fixture.h"
+#include "mem_vct.h"
+#include "program_file.h"
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+using ProgramFileTest = MachineTest;
+
+TEST_F(ProgramFileTest, HeaderOnlyFileGivesAnEmptyMachine) {
+    ASSERT_TRUE(LoadProgram(WriteProgramFile(program_file({}))));
+    EXPECT_EQ(Machine.MemorySize, 1026u);
+    for (uint32_t i = 0; i < Machine.MemorySize; ++i)
+        ASSERT_EQ(Machine.Memory[i], 0) << i;
+    EXPECT_EQ(R(0), 0u);
+    EXPECT_EQ(R(2), 1018u);
+    EXPECT_EQ(R(3), 18u);
+    EXPECT_EQ(Machine.StringCapacity, 10);
+    EXPECT_EQ(MemVctCount(), 2); // machine memory and the string table; the file is back
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ProgramFileTest, RejectsFilesWithoutTheTypeMark) {
+    const std::string typeMessage =
+        "文件类型错误|打开文件失败！请确认所打开的文件是否为有效的ZQ程序文件。";
+    std::vector<uint8_t> good = program_file({0xF0});
+    std::vector<uint8_t> badFourth = good;
+    badFourth[3] = 'x';
+    std::vector<uint8_t> shortFile(good.begin(), good.begin() + 10);
+    for (const auto& bytes : {badFourth, shortFile, std::vector<uint8_t>{'Z', 'Q'}}) {
+        m_boxes.clear();
+        EXPECT_FALSE(LoadProgram(WriteProgramFile(bytes)));
+        EXPECT_EQ(m_boxes, std::vector<std::string>{typeMessage});
+        EXPECT_EQ(MemVctCount(), 0);
+    }
+    m_boxes.clear();
+    EXPECT_FALSE(LoadProgram(m_root.file("missing.bin")));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ProgramFileTest, ReleaseGivesEverythingBack) {
+    Run("mov r7, #0\nsva r7, #2\nmov r6, #t\nsva r3, #5\nexit\nt: .string \"x\"\n");
+    ReleaseMachine();
+    EXPECT_EQ(MemVctCount(), 0);
+    EXPECT_EQ(Machine.MemorySize, 0u);
+    EXPECT_EQ(Machine.StringCapacity, 0);
+}
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+Outcome RunSimvm(const std::string& arguments) {
+    Outcome result{-1, {}};
+    FILE* pipe = popen((std::string(SIMVM_EXECUTABLE) + " " + arguments).c_str(), "r");
+    if (!pipe) return result;
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, n);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST_F(ProgramFileTest, RunsHeadlessFromTheCommandLine) {
+    Assembly a;
+    ASSERT_TRUE(assemble("svb #1, #hi\nsvb #0, #42\nsvb #2, #hi\n.byte 0xC0\n"
+                         "hi: .string \"你好\"\n",
+                         a));
+    std::string path = WriteProgramFile(program_file(a.image));
+    Outcome run = RunSimvm("--run " + path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "你好\n42\n你好\nMachine fault at 0x00001E: undefined opcode 0xC0\n"
+                          "程序运行结束，按任意键退出！\n");
+
+    std::string bad = WriteProgramFile({'Z', 'Q', 'E', 'x'});
+    Outcome failed = RunSimvm("--run " + bad + " 2>" + m_root.file("stderr.txt"));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.output, "");
+    std::vector<uint8_t> err;
+    ASSERT_TRUE(read_whole_file(m_root.file("stderr.txt"), err));
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "文件类型错误: 打开文件失败！请确认所打开的文件是否为有效的ZQ程序文件。\n"
+              "错误: 载入程序代码失败!\n");
+}
+
+} // namespace

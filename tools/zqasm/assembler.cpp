@@ -1,0 +1,745 @@
+// Pass 1 reads every line, records labels and constants, and gives every
+// statement its offset (instruction sizes are fixed by the mnemonic, data sizes by
+// the directive). Pass 2 evaluates the operands and writes the bytes.
+#include "zqasm.h"
+
+#include "gb2312.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr uint32_t kLargestImage = 64u << 20;
+constexpr size_t kMostErrors = 50;
+
+enum class Layout { Short, One, Conditional, Two };
+
+struct InstructionInfo {
+    const char* name;
+    uint8_t group; // high four bits of the opcode
+    Layout layout;
+    uint8_t low; // condition or arithmetic operation
+    bool typed;  // takes a type suffix
+};
+
+const InstructionInfo kInstructions[] = {
+    {"nop", 0x0, Layout::Short, 0, false},        {"mov", 0x1, Layout::Two, 0, true},
+    {"push", 0x2, Layout::One, 0, false},         {"pop", 0x3, Layout::One, 0, false},
+    {"sva", 0x4, Layout::Two, 0, false},          {"svb", 0x5, Layout::Two, 0, false},
+    {"jmp", 0x6, Layout::One, 0, false},          {"jnv", 0x7, Layout::Conditional, 0, false},
+    {"jeq", 0x7, Layout::Conditional, 1, false},  {"jlt", 0x7, Layout::Conditional, 2, false},
+    {"jle", 0x7, Layout::Conditional, 3, false},  {"jgt", 0x7, Layout::Conditional, 4, false},
+    {"jge", 0x7, Layout::Conditional, 5, false},  {"jne", 0x7, Layout::Conditional, 6, false},
+    {"jany", 0x7, Layout::Conditional, 7, false}, {"call", 0x8, Layout::One, 0, false},
+    {"ret", 0x9, Layout::Short, 0, false},        {"cmp", 0xA, Layout::Two, 0, true},
+    {"add", 0xB, Layout::Two, 0, true},           {"sub", 0xB, Layout::Two, 1, true},
+    {"mul", 0xB, Layout::Two, 2, true},           {"div", 0xB, Layout::Two, 3, true},
+    {"rem", 0xB, Layout::Two, 4, true},           {"exit", 0xF, Layout::Short, 0, false},
+};
+
+struct TypeName {
+    const char* name;
+    uint8_t type;
+};
+const TypeName kTypes[] = {{"u32", 0}, {"u16", 1}, {"u8", 2}, {"f32", 3}, {"i32", 4}};
+
+uint32_t layout_size(Layout layout) {
+    switch (layout) {
+    case Layout::Short:
+        return 1;
+    case Layout::One:
+        return 5;
+    case Layout::Conditional:
+        return 6;
+    case Layout::Two:
+        return 10;
+    }
+    return 0;
+}
+
+struct Statement {
+    int line = 0;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    const InstructionInfo* instruction = nullptr; // nullptr for a directive
+    uint8_t type = 0;
+    std::string directive;
+    std::vector<std::string> operands;
+    std::string text; // the GB2312 bytes of a .string
+};
+
+struct Operand {
+    uint8_t mode = 0;
+    uint32_t field = 0;
+};
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool is_name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+}
+
+// The end of a quoted run starting at s[i] (the quote), or npos when unclosed.
+size_t skip_quoted(std::string_view s, size_t i) {
+    char quote = s[i];
+    for (++i; i < s.size(); ++i) {
+        if (s[i] == '\\')
+            ++i;
+        else if (s[i] == quote)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+std::optional<int> register_number(std::string_view text) {
+    std::string name = lower(trim(text));
+    if (name == "pc") return 0;
+    if (name == "fl") return 1;
+    if (name == "sp") return 2;
+    if (name.size() == 2 && name[0] == 'r' && name[1] >= '0' && name[1] <= '7')
+        return name[1] - '0';
+    return std::nullopt;
+}
+
+class Assembler {
+public:
+    explicit Assembler(Assembly& out) : m_out(out) {}
+
+    bool run(std::string_view source) {
+        m_out = Assembly{};
+        int line = 0;
+        size_t start = 0;
+        while (start <= source.size()) {
+            size_t end = source.find('\n', start);
+            if (end == std::string_view::npos) end = source.size();
+            ++line;
+            first_pass(line, source.substr(start, end - start));
+            if (end == source.size()) break;
+            start = end + 1;
+        }
+        if (!m_out.errors.empty()) return false;
+        m_out.image.assign(m_here, 0);
+        for (const Statement& s : m_statements)
+            second_pass(s);
+        return m_out.errors.empty();
+    }
+
+private:
+    void error(int line, const std::string& message) {
+        if (m_out.errors.size() < kMostErrors)
+            m_out.errors.push_back("line " + std::to_string(line) + ": " + message);
+    }
+
+    // ---- pass 1 ----
+
+    void first_pass(int line, std::string_view text) {
+        // Cut the comment: a ';' outside quotes.
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '"' || text[i] == '\'') {
+                size_t close = skip_quoted(text, i);
+                if (close == std::string_view::npos) break; // reported by the operand
+                i = close;
+            } else if (text[i] == ';') {
+                text = text.substr(0, i);
+                break;
+            }
+        }
+        text = trim(text);
+        if (!text.empty() && text.back() == '\r') text = trim(text.substr(0, text.size() - 1));
+
+        // A label: a name and a colon at the start.
+        if (!text.empty() && is_name_start(text[0])) {
+            size_t i = 1;
+            while (i < text.size() && is_name_char(text[i]))
+                ++i;
+            if (i < text.size() && text[i] == ':') {
+                define(line, std::string(text.substr(0, i)), m_here);
+                text = trim(text.substr(i + 1));
+            }
+        }
+        if (text.empty()) return;
+
+        size_t space = 0;
+        while (space < text.size() && !std::isspace(static_cast<unsigned char>(text[space])))
+            ++space;
+        std::string word = lower(text.substr(0, space));
+        Statement s;
+        s.line = line;
+        s.offset = m_here;
+        if (!split_operands(line, trim(text.substr(space)), s.operands)) return;
+
+        if (word[0] == '.') {
+            s.directive = word;
+            if (!size_directive(s)) return;
+        } else {
+            std::string base = word, suffix;
+            if (size_t dot = word.find('.'); dot != std::string::npos) {
+                base = word.substr(0, dot);
+                suffix = word.substr(dot + 1);
+            }
+            for (const InstructionInfo& info : kInstructions)
+                if (base == info.name) s.instruction = &info;
+            if (!s.instruction) {
+                error(line, "unknown instruction '" + std::string(text.substr(0, space)) + "'");
+                return;
+            }
+            if (!suffix.empty() && !parse_type(line, *s.instruction, suffix, s.type)) return;
+            s.size = layout_size(s.instruction->layout);
+        }
+        if (uint64_t(m_here) + s.size > kLargestImage) {
+            error(line, "program too large");
+            return;
+        }
+        m_here += s.size;
+        if (s.size) m_statements.push_back(std::move(s));
+    }
+
+    bool parse_type(int line, const InstructionInfo& info, const std::string& suffix,
+                    uint8_t& type) {
+        if (!info.typed) {
+            error(line, std::string("'") + info.name + "' takes no type suffix");
+            return false;
+        }
+        for (const TypeName& t : kTypes)
+            if (suffix == t.name) {
+                type = t.type;
+                return true;
+            }
+        // tN: any of the sixteen type codes, for the undefined ones.
+        if (suffix.size() >= 2 && suffix[0] == 't') {
+            char* end = nullptr;
+            long n = std::strtol(suffix.c_str() + 1, &end, 10);
+            if (*end == 0 && n >= 0 && n <= 15) {
+                type = uint8_t(n);
+                return true;
+            }
+        }
+        error(line, "unknown type suffix '." + suffix + "' (u32, u16, u8, f32, i32 or t0-t15)");
+        return false;
+    }
+
+    bool split_operands(int line, std::string_view text, std::vector<std::string>& operands) {
+        if (text.empty()) return true;
+        size_t start = 0;
+        int depth = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+                size_t close = skip_quoted(text, i);
+                if (close == std::string_view::npos) {
+                    error(line, "unterminated quote");
+                    return false;
+                }
+                i = close;
+                continue;
+            }
+            if (i < text.size() && text[i] == '[') ++depth;
+            if (i < text.size() && text[i] == ']') --depth;
+            if (i == text.size() || (text[i] == ',' && depth == 0)) {
+                std::string_view one = trim(text.substr(start, i - start));
+                if (one.empty()) {
+                    error(line, "empty operand");
+                    return false;
+                }
+                operands.emplace_back(one);
+                start = i + 1;
+            }
+        }
+        return true;
+    }
+
+    void define(int line, const std::string& name, uint32_t value) {
+        if (register_number(name) || lower(name) == "all") {
+            error(line, "'" + name + "' is a reserved name");
+            return;
+        }
+        if (!m_out.symbols.emplace(name, value).second)
+            error(line, "'" + name + "' is defined twice");
+    }
+
+    bool size_directive(Statement& s) {
+        const std::string& d = s.directive;
+        size_t count = s.operands.size();
+        if (d == ".byte" || d == ".half" || d == ".word" || d == ".float") {
+            if (!count) {
+                error(s.line, d + " needs at least one value");
+                return false;
+            }
+            uint32_t width = d == ".byte" ? 1 : d == ".half" ? 2 : 4;
+            s.size = uint32_t(std::min<size_t>(count * width, kLargestImage + 1));
+            return true;
+        }
+        if (d == ".string") {
+            if (count != 1) {
+                error(s.line, ".string needs one quoted text");
+                return false;
+            }
+            std::string utf8;
+            if (!parse_quoted(s.line, s.operands[0], '"', utf8)) return false;
+            if (!utf8_to_gb2312(utf8, s.text)) {
+                error(s.line, "text has characters outside GB2312");
+                return false;
+            }
+            s.size = uint32_t(s.text.size() + 1);
+            return true;
+        }
+        if (d == ".zero" || d == ".equ") {
+            size_t want = d == ".zero" ? 1 : 2;
+            if (count != want) {
+                error(s.line,
+                      d == ".zero" ? ".zero needs a byte count" : ".equ needs a name and a value");
+                return false;
+            }
+            // Both are known in pass 1: numbers and symbols defined above.
+            std::optional<int64_t> v = evaluate(s.line, s.operands[want - 1], s.offset, true);
+            if (!v) return false;
+            if (d == ".equ") {
+                const std::string& name = s.operands[0];
+                bool good = is_name_start(name[0]);
+                for (char c : name)
+                    good = good && is_name_char(c);
+                if (!good) {
+                    error(s.line, "bad constant name '" + name + "'");
+                    return false;
+                }
+                if (*v < INT32_MIN || *v > int64_t(UINT32_MAX)) {
+                    error(s.line, "value out of range");
+                    return false;
+                }
+                define(s.line, name, uint32_t(*v));
+                return true;
+            }
+            if (*v < 0 || *v > int64_t(kLargestImage)) {
+                error(s.line, "bad byte count");
+                return false;
+            }
+            s.size = uint32_t(*v);
+            return true;
+        }
+        error(s.line, "unknown directive '" + d + "'");
+        return false;
+    }
+
+    bool parse_quoted(int line, std::string_view text, char quote, std::string& value) {
+        if (text.size() < 2 || text.front() != quote || text.back() != quote ||
+            skip_quoted(text, 0) != text.size() - 1) {
+            error(line, std::string("expected a text in ") + (quote == '"' ? "double" : "single") +
+                            " quotes");
+            return false;
+        }
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            char c = text[i];
+            if (c != '\\') {
+                value += c;
+                continue;
+            }
+            c = text[++i];
+            switch (c) {
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case '0':
+                value += '\0';
+                break;
+            case '\\':
+                value += '\\';
+                break;
+            case '"':
+                value += '"';
+                break;
+            case '\'':
+                value += '\'';
+                break;
+            case 'x': {
+                auto hex = [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); };
+                if (i + 2 >= text.size() - 1 || !hex(text[i + 1]) || !hex(text[i + 2])) {
+                    error(line, "\\x needs two hexadecimal digits");
+                    return false;
+                }
+                value += char(std::strtol(std::string(text.substr(i + 1, 2)).c_str(), nullptr, 16));
+                i += 2;
+                break;
+            }
+            default:
+                error(line, std::string("unknown escape '\\") + c + "'");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // ---- expressions ----
+
+    // Terms joined by + and -: numbers (decimal, 0x hex, 0b binary), 'c'
+    // characters, symbols and $ (the statement's own offset).
+    std::optional<int64_t> evaluate(int line, std::string_view text, uint32_t here,
+                                    bool knownOnly) {
+        text = trim(text);
+        int64_t total = 0;
+        size_t i = 0;
+        bool expectTerm = true;
+        int sign = 1;
+        if (text.empty()) {
+            error(line, "missing value");
+            return std::nullopt;
+        }
+        while (i < text.size()) {
+            char c = text[i];
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                ++i;
+                continue;
+            }
+            if (c == '+' || c == '-') {
+                if (expectTerm)
+                    sign = c == '-' ? -sign : sign;
+                else {
+                    sign = c == '-' ? -1 : 1;
+                    expectTerm = true;
+                }
+                ++i;
+                continue;
+            }
+            if (!expectTerm) break;
+            int64_t term;
+            if (c == '$') {
+                term = here;
+                ++i;
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                size_t j = i;
+                while (j < text.size() && std::isalnum(static_cast<unsigned char>(text[j])))
+                    ++j;
+                std::string digits(text.substr(i, j - i));
+                int base = 10;
+                const char* p = digits.c_str();
+                if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+                    base = 16, p += 2;
+                else if (digits.size() > 2 && digits[0] == '0' &&
+                         (digits[1] == 'b' || digits[1] == 'B'))
+                    base = 2, p += 2;
+                char* end = nullptr;
+                errno = 0;
+                unsigned long long v = std::strtoull(p, &end, base);
+                if (*end != 0 || errno != 0 || v > UINT32_MAX) {
+                    error(line, "bad number '" + digits + "'");
+                    return std::nullopt;
+                }
+                term = int64_t(v);
+                i = j;
+            } else if (c == '\'') {
+                size_t close = skip_quoted(text, i);
+                std::string value;
+                if (close == std::string_view::npos ||
+                    !parse_quoted(line, text.substr(i, close - i + 1), '\'', value))
+                    return std::nullopt;
+                if (value.size() != 1) {
+                    error(line, "a character literal holds one byte");
+                    return std::nullopt;
+                }
+                term = static_cast<unsigned char>(value[0]);
+                i = close + 1;
+            } else if (is_name_start(c)) {
+                size_t j = i;
+                while (j < text.size() && is_name_char(text[j]))
+                    ++j;
+                std::string name(text.substr(i, j - i));
+                auto found = m_out.symbols.find(name);
+                if (found == m_out.symbols.end()) {
+                    error(line,
+                          (knownOnly ? "not defined above: '" : "undefined symbol '") + name + "'");
+                    return std::nullopt;
+                }
+                term = found->second;
+                i = j;
+            } else {
+                break;
+            }
+            total += sign * term;
+            sign = 1;
+            expectTerm = false;
+        }
+        if (expectTerm || i < text.size()) {
+            error(line, "bad value '" + std::string(text) + "'");
+            return std::nullopt;
+        }
+        return total;
+    }
+
+    // A number with a decimal point or an exponent, such as 1.5, -2.7 or 3e8.
+    static bool is_float_literal(std::string_view t) {
+        size_t i = 0;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+        if (i >= t.size() || !(std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '.'))
+            return false;
+        std::string prefix = lower(t.substr(i, 2));
+        if (prefix == "0x" || prefix == "0b") return false;
+        bool marker = false;
+        for (size_t j = i; j < t.size(); ++j) {
+            char c = t[j];
+            if (c == '.' || c == 'e' || c == 'E')
+                marker = true;
+            else if (!std::isdigit(static_cast<unsigned char>(c)) &&
+                     !((c == '+' || c == '-') && (t[j - 1] == 'e' || t[j - 1] == 'E')))
+                return false;
+        }
+        return marker;
+    }
+
+    std::optional<uint32_t> float_bits(int line, std::string_view text) {
+        std::string s(trim(text));
+        char* end = nullptr;
+        float f = std::strtof(s.c_str(), &end);
+        if (end == s.c_str() || *end != 0) {
+            error(line, "bad float '" + s + "'");
+            return std::nullopt;
+        }
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        return bits;
+    }
+
+    // A 32-bit value: an integer from -2^31 to 2^32 - 1, or a float's bits.
+    std::optional<uint32_t> value32(int line, std::string_view text, uint32_t here) {
+        if (is_float_literal(trim(text))) return float_bits(line, text);
+        std::optional<int64_t> v = evaluate(line, text, here, false);
+        if (!v) return std::nullopt;
+        if (*v < INT32_MIN || *v > int64_t(UINT32_MAX)) {
+            error(line, "value out of range: " + std::string(trim(text)));
+            return std::nullopt;
+        }
+        return uint32_t(*v);
+    }
+
+    // ---- pass 2 ----
+
+    std::optional<Operand> operand(int line, std::string_view text, uint32_t here) {
+        Operand o;
+        if (auto r = register_number(text)) {
+            o.mode = 0;
+            o.field = uint32_t(*r);
+            return o;
+        }
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            std::string_view inner = trim(text.substr(1, text.size() - 2));
+            if (auto r = register_number(inner)) {
+                o.mode = 1;
+                o.field = uint32_t(*r);
+                return o;
+            }
+            std::optional<int64_t> v = evaluate(line, inner, here, false);
+            if (!v) return std::nullopt;
+            if (*v < 0 || *v > int64_t(UINT32_MAX)) {
+                error(line, "address out of range: " + std::string(inner));
+                return std::nullopt;
+            }
+            o.mode = 3;
+            o.field = uint32_t(*v);
+            return o;
+        }
+        if (!text.empty() && text.front() == '#') {
+            std::optional<uint32_t> v = value32(line, text.substr(1), here);
+            if (!v) return std::nullopt;
+            o.mode = 2;
+            o.field = *v;
+            return o;
+        }
+        error(line,
+              "bad operand '" + std::string(text) + "' (write rN, [rN], #value or [address])");
+        return std::nullopt;
+    }
+
+    void put32(uint32_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            m_out.image[at + i] = uint8_t(v >> (8 * i));
+    }
+
+    void second_pass(const Statement& s) {
+        size_t errors = m_out.errors.size();
+        if (s.instruction)
+            emit_instruction(s);
+        else
+            emit_data(s);
+        if (m_out.errors.size() == errors)
+            m_out.listing.push_back(
+                {s.line, s.offset,
+                 std::vector<uint8_t>(m_out.image.begin() + s.offset,
+                                      m_out.image.begin() + s.offset + s.size)});
+    }
+
+    bool want_operands(const Statement& s, size_t n) {
+        if (s.operands.size() == n) return true;
+        error(s.line, std::string("'") + s.instruction->name + "' takes " + std::to_string(n) +
+                          (n == 1 ? " operand" : " operands"));
+        return false;
+    }
+
+    void emit_instruction(const Statement& s) {
+        const InstructionInfo& info = *s.instruction;
+        uint32_t at = s.offset;
+        uint8_t* code = &m_out.image[at];
+        switch (info.layout) {
+        case Layout::Short:
+            if (want_operands(s, 0)) code[0] = uint8_t(info.group << 4);
+            return;
+        case Layout::One: {
+            if (!want_operands(s, 1)) return;
+            if (lower(s.operands[0]) == "all") {
+                if (info.group != 0x2 && info.group != 0x3) {
+                    error(s.line, "only push and pop take 'all'");
+                    return;
+                }
+                code[0] = uint8_t(info.group << 4 | 15);
+                return;
+            }
+            std::optional<Operand> o = operand(s.line, s.operands[0], at);
+            if (!o) return;
+            code[0] = uint8_t(info.group << 4 | o->mode);
+            put32(at + 1, o->field);
+            return;
+        }
+        case Layout::Conditional: {
+            if (!want_operands(s, 1)) return;
+            std::optional<Operand> o = operand(s.line, s.operands[0], at);
+            if (!o) return;
+            code[0] = uint8_t(info.group << 4 | info.low);
+            code[1] = o->mode;
+            put32(at + 2, o->field);
+            return;
+        }
+        case Layout::Two: {
+            if (!want_operands(s, 2)) return;
+            std::optional<Operand> a = operand(s.line, s.operands[0], at);
+            std::optional<Operand> b = operand(s.line, s.operands[1], at);
+            if (!a || !b) return;
+            code[0] = uint8_t(info.group << 4 | s.type);
+            code[1] = uint8_t(info.low << 4 | a->mode << 2 | b->mode);
+            put32(at + 2, a->field);
+            put32(at + 6, b->field);
+            return;
+        }
+        }
+    }
+
+    void emit_data(const Statement& s) {
+        const std::string& d = s.directive;
+        uint32_t at = s.offset;
+        if (d == ".string") {
+            std::memcpy(&m_out.image[at], s.text.data(), s.text.size());
+            return;
+        }
+        if (d == ".zero") return;
+        for (const std::string& text : s.operands) {
+            if (d == ".float") {
+                std::optional<uint32_t> bits;
+                if (is_float_literal(trim(text))) {
+                    bits = float_bits(s.line, text);
+                } else if (std::optional<int64_t> v = evaluate(s.line, text, s.offset, false)) {
+                    float f = float(*v);
+                    uint32_t b;
+                    std::memcpy(&b, &f, 4);
+                    bits = b;
+                }
+                if (!bits) return;
+                put32(at, *bits);
+                at += 4;
+                continue;
+            }
+            if (d == ".word") {
+                std::optional<uint32_t> v = value32(s.line, text, s.offset);
+                if (!v) return;
+                put32(at, *v);
+                at += 4;
+                continue;
+            }
+            std::optional<int64_t> v = evaluate(s.line, text, s.offset, false);
+            if (!v) return;
+            int64_t low = d == ".byte" ? -128 : -32768, high = d == ".byte" ? 255 : 65535;
+            if (*v < low || *v > high) {
+                error(s.line, "value out of range: " + text);
+                return;
+            }
+            m_out.image[at++] = uint8_t(*v);
+            if (d == ".half") m_out.image[at++] = uint8_t(*v >> 8);
+        }
+    }
+
+    Assembly& m_out;
+    std::vector<Statement> m_statements;
+    uint32_t m_here = 0;
+};
+
+} // namespace
+
+bool assemble(std::string_view source, Assembly& out) {
+    return Assembler(out).run(source);
+}
+
+std::vector<uint8_t> program_file(const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> file(16 + image.size(), 0);
+    std::memcpy(file.data(), "ZQE", 4);
+    if (!image.empty()) std::memcpy(file.data() + 16, image.data(), image.size());
+    return file;
+}
+
+std::string listing_text(const Assembly& assembly, std::string_view source) {
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start <= source.size();) {
+        size_t end = source.find('\n', start);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view line = source.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    std::string out;
+    char buffer[64];
+    for (const ListingEntry& e : assembly.listing) {
+        // Ten bytes a row: every instruction fits on one.
+        for (size_t first = 0; first < e.bytes.size(); first += 10) {
+            std::snprintf(buffer, sizeof buffer, "%06X ", unsigned(e.offset + first));
+            out += buffer;
+            std::string hex;
+            for (size_t i = first; i < e.bytes.size() && i < first + 10; ++i) {
+                std::snprintf(buffer, sizeof buffer, " %02X", e.bytes[i]);
+                hex += buffer;
+            }
+            hex.resize(30, ' ');
+            out += hex;
+            if (first == 0 && e.line >= 1 && size_t(e.line) <= lines.size()) {
+                out += "  ";
+                out += lines[size_t(e.line) - 1];
+            }
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+            out += '\n';
+        }
+    }
+    return out;
+}

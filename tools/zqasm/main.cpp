@@ -1,0 +1,43 @@
+// zqasm [-l] SOURCE OUTPUT: assembles SOURCE into the device program file OUTPUT;
+// -l also prints the listing (offsets, bytes, source lines).
+#include "zqasm.h"
+
+#include "byte_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    bool listing = false;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "-l") == 0) {
+        listing = true;
+        first = 2;
+    }
+    if (argc - first != 2) {
+        std::fprintf(stderr, "usage: zqasm [-l] SOURCE OUTPUT\n");
+        return 2;
+    }
+    const char* sourcePath = argv[first];
+    const char* outputPath = argv[first + 1];
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(sourcePath, bytes)) {
+        std::fprintf(stderr, "zqasm: cannot read %s\n", sourcePath);
+        return 1;
+    }
+    std::string source(bytes.begin(), bytes.end());
+    Assembly assembly;
+    if (!assemble(source, assembly)) {
+        for (const std::string& e : assembly.errors)
+            std::fprintf(stderr, "%s: %s\n", sourcePath, e.c_str());
+        return 1;
+    }
+    if (listing) std::fputs(listing_text(assembly, source).c_str(), stdout);
+    std::vector<uint8_t> file = program_file(assembly.image);
+    if (!write_whole_file(outputPath, file.data(), file.size())) {
+        std::fprintf(stderr, "zqasm: cannot write %s\n", outputPath);
+        return 1;
+    }
+    return 0;
+}

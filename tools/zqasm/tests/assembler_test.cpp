@@ -1,0 +1,127 @@
+#include "zqasm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> bytes_of(const std::string& source) {
+    Assembly a;
+    EXPECT_TRUE(assemble(source, a)) << (a.errors.empty() ? "" : a.errors[0]);
+    return a.image;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(Assembler, EncodesEveryLayoutAndMode) {
+    struct Case {
+        const char* source;
+        Bytes bytes;
+    } cases[] = {
+        {"nop", {0x00}},
+        {"exit", {0xF0}},
+        {"ret", {0x90}},
+        {"mov r3, #0x12345678", {0x10, 0x02, 3, 0, 0, 0, 0x78, 0x56, 0x34, 0x12}},
+        {"mov.u8 [r4], r5", {0x12, 0x04, 4, 0, 0, 0, 5, 0, 0, 0}},
+        {"mov.u16 [0x100], [sp]", {0x11, 0x0D, 0, 1, 0, 0, 2, 0, 0, 0}},
+        {"add.i32 r3, #-1", {0xB4, 0x02, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"rem.u32 r1, r2", {0xB0, 0x40, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {"div.f32 r7, #1.5", {0xB3, 0x32, 7, 0, 0, 0, 0x00, 0x00, 0xC0, 0x3F}},
+        {"cmp.t9 pc, fl", {0xA9, 0x00, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {"sva r7, #2", {0x40, 0x02, 7, 0, 0, 0, 2, 0, 0, 0}},
+        {"svb #1, r7", {0x50, 0x08, 1, 0, 0, 0, 7, 0, 0, 0}},
+        {"push all", {0x2F, 0, 0, 0, 0}},
+        {"pop ALL", {0x3F, 0, 0, 0, 0}},
+        {"push [r6]", {0x21, 6, 0, 0, 0}},
+        {"pop [0x20]", {0x33, 0x20, 0, 0, 0}},
+        {"jmp #7", {0x62, 7, 0, 0, 0}},
+        {"call r4", {0x80, 4, 0, 0, 0}},
+        {"jne [r3]", {0x76, 0x01, 3, 0, 0, 0}},
+        {"jany #'A'", {0x77, 0x02, 'A', 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bytes_of(c.source), c.bytes) << c.source;
+}
+
+TEST(Assembler, LabelsDataAndConstants) {
+    Assembly a;
+    ASSERT_TRUE(assemble("        jmp #start      ; forward\n"
+                         ".equ TEN, 10\n"
+                         "table:  .word start, TEN + 2, $\n"
+                         "        .half -1, 0x1234\n"
+                         "        .byte 255, -128, 'z'\n"
+                         "        .float 1, -2.0\n"
+                         "text:   .string \"a;b\\n中\"\n"
+                         "        .zero 2\n"
+                         "start:  exit\n",
+                         a))
+        << a.errors[0];
+    EXPECT_EQ(a.symbols.at("table"), 5u);
+    EXPECT_EQ(a.symbols.at("text"), 32u);
+    uint32_t start = a.symbols.at("start");
+    EXPECT_EQ(start, 32u + 7 + 2);
+    Bytes expect = {0x62, uint8_t(start),
+                    0,    0,
+                    0,    uint8_t(start),
+                    0,    0,
+                    0,    12,
+                    0,    0,
+                    0,    5,
+                    0,    0,
+                    0,    0xFF,
+                    0xFF, 0x34,
+                    0x12, 0xFF,
+                    0x80, 'z',
+                    0,    0,
+                    0x80, 0x3F,
+                    0,    0,
+                    0,    0xC0,
+                    'a',  ';',
+                    'b',  '\n',
+                    0xD6, 0xD0,
+                    0,    0,
+                    0,    0xF0};
+    EXPECT_EQ(a.image, expect);
+
+    std::vector<uint8_t> file = program_file({1, 2});
+    EXPECT_EQ(file, (Bytes{'Z', 'Q', 'E', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}));
+}
+
+TEST(Assembler, ReportsErrorsWithLineNumbers) {
+    struct Case {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"nop\nfrob r1", "line 2: unknown instruction 'frob'"},
+        {"jmp #nowhere", "line 1: undefined symbol 'nowhere'"},
+        {"a: nop\na: nop", "line 2: 'a' is defined twice"},
+        {"mov r8, r1", "line 1: bad operand 'r8' (write rN, [rN], #value or [address])"},
+        {"mov r1", "line 1: 'mov' takes 2 operands"},
+        {"mov.q r1, r2", "line 1: unknown type suffix '.q' (u32, u16, u8, f32, i32 or t0-t15)"},
+        {"jmp.u8 r1", "line 1: 'jmp' takes no type suffix"},
+        {".byte 256", "line 1: value out of range: 256"},
+        {".word 0x100000000", "line 1: bad number '0x100000000'"},
+        {".string \"abc", "line 1: unterminated quote"},
+        {".string \"\xE2\x82\xAC\"", "line 1: text has characters outside GB2312"},
+        {"jmp all", "line 1: only push and pop take 'all'"},
+        {".zero later\nlater: nop", "line 1: not defined above: 'later'"},
+        {"nop r1", "line 1: 'nop' takes 0 operands"},
+    };
+    for (const Case& c : cases) {
+        Assembly a;
+        EXPECT_FALSE(assemble(c.source, a)) << c.source;
+        ASSERT_FALSE(a.errors.empty()) << c.source;
+        EXPECT_EQ(a.errors[0], c.error);
+    }
+}
+
+TEST(Assembler, ListingShowsOffsetsBytesAndSource) {
+    std::string source = "start: mov r3, #1 ; one\n\n  .string \"abcdefghijkl\"\n";
+    Assembly a;
+    ASSERT_TRUE(assemble(source, a));
+    EXPECT_EQ(listing_text(a, source),
+              "000000  10 02 03 00 00 00 01 00 00 00  start: mov r3, #1 ; one\n"
+              "00000A  61 62 63 64 65 66 67 68 69 6A    .string \"abcdefghijkl\"\n"
+              "000014  6B 6C 00\n");
+}
+
+} // namespace
