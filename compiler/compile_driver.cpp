@@ -318,7 +318,8 @@ void finish_compile(CompilerContext* ctx) {
     emit_op(OP_ENDPROG);
     ProcRecord* main = &ctx->procs[0];
     apply_temp_fixups(main);
-    if (ctx->current->variable_size > MAX_VAR_MEMORY) {
+    // A failure already shown stays the one message of the compile.
+    if (ctx->state != STATE_FAILED && ctx->current->variable_size > MAX_VAR_MEMORY) {
         report_message(62, 0);
         ctx->state = STATE_FAILED;
     }

@@ -99,13 +99,25 @@ bool reads_name_after(const char* text, int pos, const std::string& name) {
     return false;
 }
 
+// Whether the destination, read earlier, still waits on the operand stack
+// below the top entries that the instruction writing the place reads itself.
+bool destination_pending(const Parser& p, size_t consumed) {
+    size_t waiting = p.operands.size() > consumed ? p.operands.size() - consumed : 0;
+    for (size_t i = 0; i < waiting; ++i)
+        if (p.operands[i].op == p.destination && !p.operands[i].temp) return true;
+    return false;
+}
+
 // A free place of the type from the pool, else a new temporary. The destination
-// is taken only when the expression does not read it after from.
-Operand* take_place(Parser& p, int type, int from) {
+// is taken only when the expression does not read it after from, nor holds a
+// read of it that is still to be used.
+Operand* take_place(Parser& p, int type, int from, size_t consumed = 0) {
     for (size_t i = 0; i < p.pool.size(); ++i) {
         Operand* place = p.pool[i];
         if (place->type != type) continue;
-        if (place == p.destination && reads_name_after(p.text, from, place->name)) continue;
+        if (place == p.destination &&
+            (reads_name_after(p.text, from, place->name) || destination_pending(p, consumed)))
+            continue;
         p.pool.erase(p.pool.begin() + long(i));
         return place;
     }
@@ -124,7 +136,7 @@ bool reduce(Parser& p) {
     if (row.operands == 1) {
         StackEntry x = p.operands.back();
         if (x.op->type != TYPE_NUMBER) return false;
-        Operand* place = x.temp ? x.op : take_place(p, TYPE_NUMBER, p.pos);
+        Operand* place = x.temp ? x.op : take_place(p, TYPE_NUMBER, p.pos, 1);
         emit_op(row.opcode);
         if (!emit_operand(p.ctx, *x.op) || !emit_operand(p.ctx, *place)) return false;
         p.operands.back() = StackEntry{place, true};
@@ -146,7 +158,7 @@ bool reduce(Parser& p) {
     else if (left.temp && left.op->type == type)
         place = left.op;
     else
-        place = take_place(p, type, p.pos);
+        place = take_place(p, type, p.pos, 2);
     emit_op(row.opcode);
     if (typed) emit_word(type_word(left.op->type));
     if (!emit_operand(p.ctx, *right.op) || !emit_operand(p.ctx, *left.op) ||

@@ -131,7 +131,7 @@ bool is_word_end(char c) {
     return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
-bool copy_until_word(const char* text, const char* word, std::string& out) {
+int copy_until_word_at(const char* text, const char* word, std::string& out) {
     out.clear();
     int len = int(std::strlen(word));
     bool quoted = false;
@@ -144,12 +144,16 @@ bool copy_until_word(const char* text, const char* word, std::string& out) {
             if (k == len && is_word_end(text[i + k])) {
                 while (!out.empty() && is_blank(out.back()))
                     out.pop_back();
-                return true;
+                return i;
             }
         }
         out += upper(text[i]);
     }
-    return false;
+    return -1;
+}
+
+bool copy_until_word(const char* text, const char* word, std::string& out) {
+    return copy_until_word_at(text, word, out) >= 0;
 }
 
 int argument_type(CompilerContext* ctx, const char* text) {

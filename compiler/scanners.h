@@ -42,6 +42,8 @@ int skip_separator(const char* text, int pos);
 // ended by a word-end character; trailing blanks trimmed. False when the text
 // ends first.
 bool copy_until_word(const char* text, const char* word, std::string& out);
+// The same, giving the word's place in the text, -1 when it is not found.
+int copy_until_word_at(const char* text, const char* word, std::string& out);
 // 1 numeric, 2 string, 0 cannot tell, judged by the first character.
 int argument_type(CompilerContext* ctx, const char* text);
 // Whether the character may follow a keyword.

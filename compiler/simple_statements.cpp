@@ -13,16 +13,7 @@
 namespace {
 
 bool fail(int message) {
-    g_errorCode = uint16_t(message);
-    return true;
-}
-
-const char* rest(Statement* st) {
-    return st->text.data() + st->position;
-}
-
-bool is_constant(const Operand* op) {
-    return op->kind != KIND_LOCAL && op->kind != KIND_GLOBAL;
+    return fail_with(message);
 }
 
 bool emit_item_list(CompilerContext* ctx, const std::vector<Operand>& items) {
@@ -108,7 +99,7 @@ bool count_step(CompilerContext* ctx, Statement* st, uint8_t opcode) {
     int pos = skip_blanks(st->text.data(), st->position);
     Operand* v = nullptr;
     if (scan_name(st->text.data() + pos, name)) v = find_variable(ctx, name);
-    if (v && is_constant(v)) return fail(6);
+    if (v && is_constant_operand(v)) return fail(6);
     if (!v || v->type != TYPE_NUMBER) return fail(0);
     emit_op(opcode);
     if (!emit_operand(ctx, *v)) return fail(35);
@@ -144,9 +135,9 @@ bool handle_assignment(CompilerContext* ctx, Statement* st) {
         Operand* v = find_variable(ctx, name);
         if (!v) {
             new_variable(ctx, name);
-            return compile_text(ctx, rest(st));
+            return compile_text(ctx, statement_rest(st));
         }
-        if (is_constant(v)) return fail(6);
+        if (is_constant_operand(v)) return fail(6);
         std::string scanned;
         int pos = skip_blanks(text, st->position);
         pos = skip_blanks(text, pos + scan_name(text + pos, scanned));
@@ -216,7 +207,7 @@ bool handle_input(CompilerContext* ctx, Statement* st) {
             pos += consumed;
         } else {
             Operand* v = find_variable(ctx, name);
-            if (v && is_constant(v)) return fail(6);
+            if (v && is_constant_operand(v)) return fail(6);
             if (!v) v = new_variable(ctx, name);
             items.push_back(*v);
             pos += length;

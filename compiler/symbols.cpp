@@ -14,6 +14,7 @@ constexpr int FIXUP_ROOM = MAX_FIXUPS + STATEMENT_HEADROOM;
 // Where a full table puts an entry: the statement still compiles, and the
 // overflow flag ends the compile after it.
 static Operand g_spillOperand;
+static ArrayRecord g_spillArray;
 
 ProcRecord* new_proc_record(CompilerContext* ctx) {
     if (ctx->proc_count >= MAX_PROCS) return nullptr;
@@ -47,6 +48,19 @@ Operand* new_variable(CompilerContext* ctx, const std::string& name) {
     p->variable_size += value_size(type);
     ++p->variable_count;
     return v;
+}
+
+ArrayRecord* new_array(CompilerContext* ctx) {
+    ProcRecord* p = ctx->current;
+    ArrayRecord* a = &g_spillArray;
+    if (p->array_count < ARRAY_ROOM)
+        a = &p->arrays[p->array_count];
+    else
+        ctx->table_overflow = true;
+    *a = ArrayRecord{};
+    a->number = p->next_array_number++;
+    ++p->array_count;
+    return a;
 }
 
 Operand* new_temp(CompilerContext* ctx, int type) {

@@ -11,6 +11,8 @@ ProcRecord* new_proc_record(CompilerContext* ctx);
 
 Operand* new_variable(CompilerContext* ctx, const std::string& name);
 Operand* new_temp(CompilerContext* ctx, int type);
+// The next array record of the current procedure, numbered; the caller fills it.
+ArrayRecord* new_array(CompilerContext* ctx);
 TempState save_temps(const CompilerContext* ctx);
 void restore_temps(CompilerContext* ctx, const TempState& state);
 // A string literal or numeric value as a new image constant, its bytes in the

@@ -96,6 +96,8 @@ TEST_F(ExpressionTest, ArrayElements) {
     const Shape cases[] = {
         {"A = T(10)", "51 FDFF 3A00 2000"},
         {"A = T(11)", "fail:0"},
+        // A read of the destination still waiting keeps the element out of it.
+        {"A = A + T(1)", "51 FDFF 2800 0000  39 FDFF 0000 2000 0000  51 FDFF 0000 2000"},
         {"A = T(B)", "51 FDFF 2200 0000  58 01 0000 2600  51 FDFF F7FF0000 2000"},
         {"X$ = S$(1, 2)", "51 FCFF FC00 0000"},
         {"X$ = S$(1, B)", "51 FDFF FBFF0100 0000  51 FDFF 2200 0200  58 04 0000 0400 0200 3C00"

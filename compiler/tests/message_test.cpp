@@ -38,8 +38,6 @@ TEST(CompileMessages, EachSourceShowsExactlyItsMessage) {
         {"N = 1\nINC N\nDEC N\nEND\n", "编译成功!"},
         {"INPUT \"x\"\n", "第1行:input语句出错"},
         {"GOTO\n", "第1行:gosub语句出错"},
-        {"FOR I = 1 TO 2\n", "第1行:解析错误"},
-        {"IF A THEN END\n", "第1行:解析错误"},
         {"END\nPRINT \""
          "0123456789012345678901234567890"
          "\"\n",

@@ -1,0 +1,57 @@
+// ON selector GOSUB labels, and ON selector GOTO labels, which calls the
+// chosen label as a subroutine just the same.
+#include "block_stack.h"
+#include "code_buffer.h"
+#include "scanners.h"
+#include "statements.h"
+#include "symbols.h"
+
+bool handle_on(CompilerContext* ctx, Statement* st) {
+    const char* text = statement_rest(st);
+    text += skip_blanks(text, 0);
+    std::string selector_text;
+    int word_length = 5;
+    int at = copy_until_word_at(text, "GOSUB", selector_text);
+    if (at < 0) {
+        word_length = 4;
+        at = copy_until_word_at(text, "GOTO", selector_text);
+    }
+    if (at < 0 || selector_text.empty()) return fail_with(17);
+    Operand* selector = compile_condition(ctx, selector_text.c_str());
+    if (!selector) return fail_with(17);
+    emit_op(OP_ONGOSUB);
+    emit_operand(ctx, *selector);
+    uint32_t count_at = code_position();
+    emit_word(0);
+
+    int pos = skip_blanks(text, at + word_length);
+    int count = 0;
+    while (text[pos]) {
+        std::string label;
+        if (is_digit(text[pos])) {
+            while (is_digit(text[pos]))
+                label += text[pos++];
+        } else {
+            int length = scan_name(text + pos, label);
+            if (!length) return fail_with(18);
+            pos += length;
+        }
+        if (++count > 10) return fail_with(3);
+        uint32_t target = find_label(ctx, label);
+        if (target != 1) {
+            emit_address(target);
+        } else {
+            if (!add_pending(ctx, REF_LABEL, label, 0)) return fail_with(35);
+            seek_buffer(BUFFER_CODE, 3, 1);
+        }
+        pos = skip_blanks(text, pos);
+        if (!text[pos]) break;
+        if (text[pos] != ',') return fail_with(19);
+        pos = skip_blanks(text, pos + 1);
+    }
+    uint32_t end = code_position();
+    g_codeBuffer.position = count_at;
+    emit_word(uint16_t(count));
+    g_codeBuffer.position = end;
+    return false;
+}

@@ -1,0 +1,47 @@
+REM 图形演示：折线、方框、圆、星形和图片，按任意键结束
+DECLARE SUB STAR(X, Y, R)
+DECLARE FUNCTION CLAMP(V, LOW, HIGH)
+CONST SMILE!() = {0x00, 0x08, 0x00, 0x08, \
+  0x3c, 0x42, 0xa5, 0x81, \
+  0xa5, 0x99, 0x42, 0x3c}
+DIM PX(4)
+DIM PY(4)
+CLS
+FOR I = 0 TO 4
+  READ PX(I), PY(I)
+NEXT I
+DATA 10, 10, 40, 20, 70, 10, 100, 30, 130, 15
+FOR I = 0 TO 3
+  LINE(PX(I), PY(I), PX(I + 1), PY(I + 1))
+NEXT I
+BOX(2, 40, 60, 90)
+FILLRECT(8, 46, 30, 60)
+CIRCLE(90, 65, 20)
+FILLCIRCLE(90, 65, 6)
+STAR(135, 65, 12)
+PUTPCT(64, 44, 8, 8, SMILE)
+X = 0
+WHILE KEYDETECT() = 0
+  PSET(CLAMP(X, 0, 159), 94, 1)
+  X = X + 3
+  IF X > 159 THEN X = 0
+  DELAY(50)
+WEND
+LCDREVERSE(0, 0, 159, 95)
+K = GETKEY()
+END
+
+REM 以 (X, Y) 为中心画五道射线
+SUB STAR(X, Y, R)
+  FOR A = 0 TO 4
+    DX = (A - 2) * R \\ 2
+    LINE(X, Y, X + DX, Y - R)
+    LINE(X, Y, X + DX, Y + R)
+  NEXT A
+END SUB
+
+FUNCTION CLAMP(V, LOW, HIGH)
+  CLAMP = V
+  IF V < LOW THEN CLAMP = LOW
+  IF V > HIGH THEN CLAMP = HIGH
+END FUNCTION
