@@ -1,27 +1,98 @@
-// halden: the Quillo compiler and emulator. With --compile it compiles one
-// source file without any window and prints the outcome on standard output.
+// halden: the Quillo compiler and emulator. Without a window it serves two
+// command lines: --compile compiles one source file and prints the outcome;
+// --run runs a .bsc file through the emulator's interpreter thread, the command
+// line playing the dialog's part.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "compile_driver.h"
 #include "compile_messages.h"
+#include "emu_screen.h"
+#include "emulator_start.h"
+#include "headless_run.h"
+#include "interp.h"
+#include "key_script.h"
+#include "screen_file.h"
 #include "show_message.h"
 
-static int usage() {
-    std::fprintf(stderr, "usage: halden --compile SOURCE DEST\n");
-    return 2;
+namespace {
+constexpr int EXIT_USAGE = 2;
+
+int usage() {
+    std::fprintf(stderr, "usage: halden --compile SOURCE DEST\n"
+                         "       halden --run DEST [--keys KEYS] [--screen FILE] [--screen-text]"
+                         " [--timeout SECONDS]\n");
+    return EXIT_USAGE;
 }
 
-int main(int argc, char** argv) {
-    if (argc != 4 || std::strcmp(argv[1], "--compile") != 0) return usage();
+int compile_command(const char* source, const char* dest) {
     std::string shown;
     bool any = false;
     set_message_sink([&](const std::string& text) {
         shown = text;
         any = true;
     });
-    compile_file(argv[2], argv[3]);
+    compile_file(source, dest);
     if (any) std::printf("%s\n", shown.c_str());
     return any && shown == g_compileMessages[MESSAGE_SUCCESS] ? 0 : 1;
+}
+
+int run_command(int argc, char** argv) {
+    HeadlessRun run;
+    run.program = argv[2];
+    std::string screen_path;
+    bool screen_text = false;
+    for (int i = 3; i < argc; ++i) {
+        std::string option = argv[i];
+        bool has_value = i + 1 < argc;
+        if (option == "--keys" && has_value) {
+            std::string error;
+            if (!parse_key_script(argv[++i], run.keys, error)) {
+                std::fprintf(stderr, "halden: %s\n", error.c_str());
+                return EXIT_USAGE;
+            }
+        } else if (option == "--screen" && has_value) {
+            screen_path = argv[++i];
+        } else if (option == "--screen-text") {
+            screen_text = true;
+        } else if (option == "--timeout" && has_value) {
+            char* end = nullptr;
+            double seconds = std::strtod(argv[++i], &end);
+            if (*end || !(seconds > 0) || seconds > 86400) return usage();
+            run.timeout_ms = uint32_t(seconds * 1000);
+        } else {
+            return usage();
+        }
+    }
+
+    EmuScreen screen;
+    screen.Create(kScreenWidth, kScreenHeight, nullptr);
+    screen.SetInkColour(make_colour(0x00, 0x00, 0x0F));
+    screen.Clear();
+    if (!start_emulator(&screen)) {
+        std::fprintf(stderr, "halden: the interpreter thread could not be started\n");
+        return EXIT_FAILURE;
+    }
+    HeadlessOutcome outcome = run_headless(run, [](const std::string& text) {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    });
+    if (const char* text = run_error_text(outcome.end_code)) std::fprintf(stderr, "%s\n", text);
+
+    if (screen_text) std::fputs(screen_as_text(screen).c_str(), stdout);
+    if (!screen_path.empty() && !write_screen_file(screen, screen_path)) {
+        std::fprintf(stderr, "halden: cannot write %s\n", screen_path.c_str());
+        return EXIT_FAILURE;
+    }
+    return outcome.exit_status;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--compile") == 0)
+        return compile_command(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--run") == 0) return run_command(argc, argv);
+    return usage();
 }

@@ -1,0 +1,9 @@
+REM 3,000 x 1,000 iterations of one assignment; S wraps at 16 bits.
+S = 0
+FOR I = 1 TO 3000
+FOR J = 1 TO 1000
+S = S + J - I
+NEXT J
+NEXT I
+XPRINT S
+END

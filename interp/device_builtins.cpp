@@ -1,0 +1,79 @@
+// Built-in routines of the text cursor, the keys and the program timer.
+#include "handlers.h"
+#include "handover.h"
+#include "operands.h"
+#include "program_timer.h"
+#include "sleep_time.h"
+#include "text_screen.h"
+
+namespace {
+inline uint8_t clamp(int32_t value, int32_t high) {
+    return uint8_t(value < 0 ? 0 : value > high ? high : value);
+}
+
+// What GETKEY gives for the function keys it takes.
+struct FunctionKeyValue {
+    uint16_t code;
+    int16_t value;
+};
+constexpr FunctionKeyValue g_getkeyValues[] = {
+    {FKEY_UP, 128},      {FKEY_DOWN, 129},      {FKEY_RIGHT, 130}, {FKEY_LEFT, 131},
+    {FKEY_PAGE_UP, 132}, {FKEY_PAGE_DOWN, 133}, {0x26, 134},       {FKEY_ENTER, 13},
+};
+constexpr int16_t GETKEY_TICK = 135;
+} // namespace
+
+void bi_locate() {
+    int32_t row = read_num();
+    int32_t column = read_num();
+    g_cursorRow = clamp(row - 1, TEXT_ROWS - 1);
+    g_cursorCol = clamp(column - 1, TEXT_COLUMNS - 1);
+}
+
+// Esc ends the run quietly (code 0); other function keys GETKEY does not take end
+// it with code 30.
+void bi_getkey() {
+    uint8_t* d = read_addr();
+    if (g_status != STATUS_RUNNING) return;
+    DeviceKey key;
+    if (!wait_key(key)) return;
+    if (key.kind == KEY_TIMER) {
+        g_timerFired = 0;
+        put_num(d, GETKEY_TICK);
+        return;
+    }
+    if (key.kind != KEY_FUNCTION) {
+        put_num(d, key.code);
+        return;
+    }
+    for (const FunctionKeyValue& row : g_getkeyValues) {
+        if (row.code == key.code) {
+            put_num(d, row.value);
+            return;
+        }
+    }
+    g_status = key.code == FKEY_ESC ? STATUS_END : STATUS_KEY_ENDED;
+}
+
+void bi_keydetect() {
+    put_num(read_addr(), key_count() > 0 ? 1 : 0);
+}
+
+// Stop takes effect after the sleep.
+void bi_delay() {
+    uint8_t n = uint8_t(read_num());
+    if (g_status == STATUS_RUNNING) sleep_milliseconds(n * 10u);
+}
+
+void bi_timeropen() {
+    uint8_t n = uint8_t(read_num());
+    g_timerPeriod = n;
+    g_timerCount = 0;
+    g_timerFired = 0;
+}
+
+void bi_timerclose() {
+    g_timerPeriod = 0;
+    g_timerCount = 0;
+    g_timerFired = 0;
+}

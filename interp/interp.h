@@ -1,0 +1,22 @@
+// halden's intermediate-code interpreter: loads a .bsc file and runs it on the
+// interpreter thread, drawing on the emulated screen and reading keys through
+// the hand-over.
+#pragma once
+
+#include <cstdint>
+
+// The body of the interpreter thread: sleeps until a run is requested, runs
+// g_runPath, reports the end and sleeps again. Never returns.
+void interp_main();
+// One run request: load, run, report, release. Leaves the end code in g_status.
+void interp_run_once(const char* path);
+
+// False on failure, with the end code (2 or 10) in g_status.
+bool load_program(const char* path);
+void release_program();
+// Runs from g_ip until the program ends, fails or is stopped; gives the end code.
+uint8_t run_loop();
+// Draws the code's end text, if it has one, at the top left of the screen.
+void report_run_error(uint8_t code);
+// The end text of a code, or null for codes that show nothing.
+const char* run_error_text(uint8_t code);

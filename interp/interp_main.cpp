@@ -1,0 +1,132 @@
+// The interpreter thread: waiting for a run, loading the program, the end of a
+// run and its message.
+#include "interp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "byte_file.h"
+#include "calendar_time.h"
+#include "handover.h"
+#include "operands.h"
+#include "program_timer.h"
+#include "random.h"
+#include "screen_primitives.h"
+
+uint8_t* g_image;
+const uint8_t* g_ip;
+uint8_t* g_vars;
+uint16_t g_frames[MAX_FRAMES];
+uint16_t g_depth;
+uint16_t g_frameBase;
+ReturnAddress g_returns[MAX_RETURNS + 1];
+uint16_t g_returnCount;
+DataPointer g_dataPtrs[MAX_DATA_POINTERS + 1];
+uint16_t g_dataTop;
+SelectLevel g_selects[MAX_SELECTS + 1];
+uint16_t g_selectCount;
+uint8_t g_cursorRow;
+uint8_t g_cursorCol;
+char* g_work;
+uint8_t g_status;
+
+namespace {
+const char* const g_endTexts[] = {
+    nullptr,          nullptr,           "Memory Full!",
+    "Var Too Long!",  "Zero Divided!",   "Nesting Too Many",
+    "On Gosub Error", "NUM WRONG!",      "RETURN ERROR",
+    "ERROR",          "FILE OPEN ERROR", "READ TYPE NO MATCH",
+    "READ OVERFLOW",
+};
+} // namespace
+
+const char* run_error_text(uint8_t code) {
+    return code < sizeof g_endTexts / sizeof g_endTexts[0] ? g_endTexts[code] : nullptr;
+}
+
+void report_run_error(uint8_t code) {
+    const char* text = run_error_text(code);
+    if (!text || !g_work) return;
+    std::strcpy(g_work, text);
+    scr_text(0, 0, g_work);
+}
+
+bool load_program(const char* path) {
+    scr_clear_box(0, 0, 158, 95);
+    g_status = STATUS_RUNNING;
+    if (!g_work) g_work = static_cast<char*>(std::calloc(WORK_SIZE, 1));
+    ByteFile file;
+    std::error_code ignored;
+    if (!path || !*path || std::filesystem::is_directory(path, ignored) || !file.open_read(path)) {
+        g_status = STATUS_FILE_OPEN;
+        return false;
+    }
+    // The bytes behind the file and the guard are zero.
+    g_image = static_cast<uint8_t*>(std::calloc(IMAGE_SIZE + IMAGE_GUARD, 1));
+    if (!g_image) {
+        g_status = STATUS_MEMORY_FULL;
+        return false;
+    }
+    file.read(g_image, IMAGE_SIZE);
+    file.close();
+    g_vars = static_cast<uint8_t*>(std::calloc(VARS_SIZE, 1));
+    uint16_t global_size = get_le16(g_image + BSC_GLOBAL_SIZE);
+    if (!g_vars || global_size > VARS_SIZE) {
+        g_status = STATUS_MEMORY_FULL;
+        return false;
+    }
+    rnd_seed(calendar_time_seconds(), 10000);
+
+    g_ip = g_image + BSC_MAIN_DATA;
+    g_dataPtrs[1].item_count = read_word();
+    g_dataPtrs[1].address = read_code_address();
+    g_dataPtrs[1].items_read = 0;
+    g_dataTop = 1;
+
+    g_depth = 0;
+    g_returnCount = 0;
+    g_selectCount = 0;
+    g_cursorRow = 0;
+    g_cursorCol = 0;
+    g_timerPeriod = 0;
+    g_timerCount = 0;
+    g_timerFired = 0;
+    for (uint16_t& frame : g_frames)
+        frame = global_size;
+    g_frameBase = global_size;
+    return true;
+}
+
+void release_program() {
+    std::free(g_image);
+    g_image = nullptr;
+    g_ip = nullptr;
+    std::free(g_vars);
+    g_vars = nullptr;
+    std::free(g_work);
+    g_work = nullptr;
+}
+
+void interp_run_once(const char* path) {
+    uint8_t code;
+    if (!load_program(path)) {
+        code = g_status;
+        report_run_error(code);
+    } else {
+        code = run_loop();
+        if (code != STATUS_END && code != STATUS_KEY_ENDED) report_run_error(code);
+    }
+    release_program();
+    g_status = code;
+}
+
+void interp_main() {
+    for (;;) {
+        while (g_runState == RUN_IDLE)
+            wait_signal();
+        interp_run_once(g_runPath);
+        g_runState = RUN_IDLE;
+        notify_dialog(NOTIFY_RUN_ENDED);
+    }
+}

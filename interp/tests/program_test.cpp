@@ -1,0 +1,203 @@
+// Quillo programs compiled and run as halden --run runs them: what they show in
+// the message line, how they end, and what they leave on the screen.
+#include "run_fixture.h"
+
+#include <algorithm>
+
+#include "headless_run.h"
+
+namespace {
+struct ProgramCase {
+    const char* name;
+    const char* source;
+    const char* keys;
+    const char* lines; // XPRINT lines joined with '|'
+    int exit_status;
+};
+
+const ProgramCase g_programs[] = {
+    {"arithmetic",
+     "XPRINT 7 / 2; 7 \\\\ 2; -7 / 2; -7 MOD 2; 32767 + 1\n"
+     "XPRINT -16 >> 2; 1 << 4; 6 AND 1; 6 & 1; NOT 5; NOT 0\n"
+     "XPRINT 5 >> 17; 1 << 33; 3 IMP 5; 3 EQV 3; 0 OR 7; 6 XOR 3\nEND\n",
+     "", "3;3;-3;-1;-32768|-4;16;1;0;0;1|0;2;-3;1;1;5", 0},
+    {"zero_divide", "A = 0\nB = 5 MOD A\nXPRINT B\nEND\n", "", "", 4},
+    {"string_compare",
+     "A$ = \"AB\"\nB$ = \"ABC\"\nC = A$ < B$\nD = \"b\" > \"B\"\nE = CHR$(200) > \"z\"\n"
+     "F = A$ >= B$\nXPRINT C; D; E; F; A$ + B$\nEND\n",
+     "", "1;1;1;0;ABABC", 0},
+    {"concatenation_to_31_bytes",
+     "A$ = \"12345678901234567890\"\nB$ = A$ + \"12345678901\"\nXPRINT STRLEN(B$)\n"
+     "C$ = A$ + \"123456789012\"\nXPRINT C$\nEND\n",
+     "", "31", 3},
+    {"string_routines",
+     "XPRINT STRCMP(\"AB\", \"ABC\"); STRCMP(\"b\", \"a\"); STRNCMP(\"ABX\", \"ABY\", 2); "
+     "STRNCMP(\"ABX\", \"ABY\", -1)\n"
+     "A$ = \"ABC\"\nSTRNCAT(A$, \"DEFG\", 2)\nSTRCAT(A$, \"Z\")\nB$ = \"\"\nSTRCPY(B$, A$)\nXPRINT "
+     "B$\n"
+     "C$ = \"1234567890123456789012345678901\"\nSTRCAT(C$, \"X\")\nXPRINT C$\nEND\n",
+     "", "-1;1;0;-1|ABCDEZ", 3},
+    {"strcpy_too_long", "A$ = \"1234567890123456\"\nB$ = A$ + A$\nEND\n", "", "", 3},
+    {"numeric_builtins",
+     "XPRINT RND(1); CHR$(321); ABS(-32768); ABS(-5); VAL(\" -12x\"); INT(7); STRLEN(\"abc\")\n"
+     "A = RND(0)\nB = A >= 0 AND A <= 9999\nXPRINT B\nEND\n",
+     "", "0;A;-32768;5;-12;7;3|1", 0},
+    {"gosub_five_deep",
+     "GOSUB 1\nXPRINT \"done\"\nEND\n1 GOSUB 2\nRETURN\n2 GOSUB 3\nRETURN\n3 GOSUB 4\nRETURN\n"
+     "4 GOSUB 5\nRETURN\n5 XPRINT \"five\"\nRETURN\n",
+     "", "five|done", 0},
+    {"gosub_sixth",
+     "GOSUB 1\nEND\n1 GOSUB 2\nRETURN\n2 GOSUB 3\nRETURN\n3 GOSUB 4\nRETURN\n4 GOSUB 5\nRETURN\n"
+     "5 GOSUB 6\nRETURN\n6 XPRINT \"six\"\nRETURN\n",
+     "", "", 5},
+    {"read_overflow", "DATA 1, 2\nREAD A, B\nXPRINT A; B\nREAD C\nEND\n", "", "1;2", 12},
+    {"read_type_mismatch", "DATA 1, \"X\"\nREAD A, B\nEND\n", "", "", 11},
+    {"for_loop_counts_down",
+     "S = 0\nFOR I = 10 TO 1 STEP -3\nS = S + I\nNEXT I\nXPRINT S; I\nEND\n", "", "22;-2", 0},
+    {"return_without_gosub", "RETURN\nXPRINT 1\nEND\n", "", "1", 0},
+    {"on_gosub_out_of_range",
+     "N = 0\nON N GOSUB 1, 2\nN = 3\nON N GOSUB 1, 2\nN = 2\nON N GOSUB 1, 2\nXPRINT \"end\"\n"
+     "END\n1 XPRINT 1\nRETURN\n2 XPRINT 2\nRETURN\n",
+     "", "2|end", 0},
+    {"stop", "XPRINT 1\nSTOP\nXPRINT 2\nEND\n", "", "1", 9},
+    {"runs_off_the_end", "GOTO 1\nEND\n1 XPRINT 1\n", "", "1", 9},
+    {"input", "INPUT A\nINPUT B\nINPUT S$\nXPRINT A; B; S$\nEND\n",
+     "12a{ENTER}-{ENTER}Hi{LEFT}o{DEL}{DEL}{DEL}Yo{ENTER}", "12;0;Yo", 0},
+    {"input_takes_31_characters", "INPUT S$\nXPRINT STRLEN(S$)\nEND\n",
+     "1234567890123456789012345678901234{ENTER}", "31", 0},
+    {"input_ends_on_other_function_key", "INPUT A\nXPRINT A\nEND\n", "1{UP}", "", 30},
+    {"getkey_codes", "10 K = GETKEY()\nXPRINT K\nGOTO 10\nEND\n",
+     "aA1 .+-{UP}{DOWN}{LEFT}{RIGHT}{PGUP}{PGDN}{ENTER}{VK:0x70}{ESC}",
+     "97|65|49|32|46|43|45|128|129|131|130|132|133|13|112", 0},
+    {"getkey_delete_ends", "K = GETKEY()\nXPRINT K\nEND\n", "{DEL}", "", 30},
+    {"getkey_shift_ends", "K = GETKEY()\nXPRINT K\nEND\n", "{SHIFT}", "", 30},
+    {"getkey_without_keys", "K = GETKEY()\nXPRINT K\nK = GETKEY()\nEND\n", "z", "122",
+     EXIT_NO_KEY_LEFT},
+    {"pause_takes_any_key", "PAUSE\nXPRINT KEYDETECT()\nPAUSE\nXPRINT 2\nEND\n", "{ESC}{UP}", "1|2",
+     0},
+    {"timer_tick", "TIMEROPEN(10)\nK = GETKEY()\nXPRINT K\nEND\n", "", "135", 0},
+    {"key_before_tick", "TIMEROPEN(1)\nDELAY(5)\nK = GETKEY()\nL = GETKEY()\nXPRINT K; L\nEND\n",
+     "a", "97;135", 0},
+    {"timer_closed", "TIMEROPEN(1)\nTIMERCLOSE()\nK = GETKEY()\nEND\n", "", "", EXIT_NO_KEY_LEFT},
+    {"keydetect", "XPRINT KEYDETECT()\nK = GETKEY()\nXPRINT KEYDETECT()\nEND\n", "a", "1|0", 0},
+    {"xprint_gb2312", "XPRINT \"\xD6\xD0\"; 5\nEND\n", "", "\xE4\xB8\xAD;5", 0},
+    {"xprint_too_long",
+     "A$ = \"1234567890123456789012345678901\"\nXPRINT A$; A$; A$; A$\nXPRINT A$; A$; A$; A$; A$\n"
+     "END\n",
+     "",
+     "1234567890123456789012345678901;1234567890123456789012345678901;"
+     "1234567890123456789012345678901;1234567890123456789012345678901|print too many object!",
+     0},
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramTable : public InterpRun, public ::testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(ProgramTable, ShowsAndEnds) {
+    const ProgramCase& c = GetParam();
+    RunResult result = run(c.source, c.keys);
+    EXPECT_EQ(joined(result.messages), c.lines);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramTable, ::testing::ValuesIn(g_programs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a text looks like when drawn alone at (x, y) on a cleared screen.
+std::string drawn(int x, int y, const char* text, int w, int h) {
+    EmuScreen* shown = g_screen;
+    std::string picture;
+    {
+        TestScreen alone;
+        scr_text(uint8_t(x), uint8_t(y), text);
+        picture = screen_area(alone.screen, x, y, w, h);
+    }
+    g_screen = shown;
+    return picture;
+}
+
+std::string blank(int w, int h) {
+    std::string text;
+    for (int row = 0; row < h; ++row)
+        text += std::string(size_t(w), '.') + '\n';
+    return text;
+}
+
+int ink_count_of(const char* text) {
+    std::string picture = drawn(0, 0, text, 160, 16);
+    return int(std::count(picture.begin(), picture.end(), '#'));
+}
+
+using ScreenRun = InterpRun;
+
+TEST_F(ScreenRun, EndAloneLeavesABlankScreen) {
+    scr_fill_box(0, 0, 158, 95);
+    EXPECT_EQ(run("END\n").exit_status, 0);
+    EXPECT_EQ(ink_count(m_screen.screen), 0);
+}
+
+TEST_F(ScreenRun, RunErrorTextAtTopLeft) {
+    EXPECT_EQ(run("A = 0\nA = 1 / A\nEND\n").exit_status, 4);
+    EXPECT_EQ(area(0, 0, 160, 16), drawn(0, 0, "Zero Divided!", 160, 16));
+    EXPECT_EQ(run_file(m_dir.file("missing.bsc")).exit_status, 10);
+    EXPECT_EQ(area(0, 0, 160, 16), drawn(0, 0, "FILE OPEN ERROR", 160, 16));
+    EXPECT_EQ(run_file("").exit_status, 10);
+}
+
+TEST_F(ScreenRun, SeventhPrintStartsANewScreen) {
+    run("PRINT \"A\"\nPRINT \"B\"\nPRINT \"C\"\nPRINT \"D\"\nPRINT \"E\"\nPRINT \"F\"\n"
+        "PRINT \"G\"\nEND\n");
+    EXPECT_EQ(area(0, 0, 160, 16), drawn(0, 0, "G", 160, 16));
+    EXPECT_EQ(area(0, 16, 160, 80), blank(160, 80));
+}
+
+TEST_F(ScreenRun, PrintWrapsAtTwentyColumns) {
+    run("PRINT \"12345678901234567890ABCD\"\nPRINT\nPRINT 7; \"x\"\nEND\n");
+    EXPECT_EQ(area(0, 0, 160, 16), drawn(0, 0, "12345678901234567890", 160, 16));
+    EXPECT_EQ(area(0, 16, 160, 16), drawn(0, 16, "ABCD", 160, 16));
+    EXPECT_EQ(area(0, 32, 160, 16), blank(160, 16)); // PRINT without items
+    EXPECT_EQ(area(0, 48, 160, 16), drawn(0, 48, "7x", 160, 16));
+}
+
+TEST_F(ScreenRun, PrintKeepsADoubleByteCharacterWhole) {
+    // 19 single bytes, then a character that would straddle the row's end.
+    run("PRINT \"1234567890123456789\xD6\xD0\"\nEND\n");
+    EXPECT_EQ(area(0, 0, 160, 16), drawn(0, 0, "1234567890123456789", 160, 16));
+    EXPECT_EQ(area(0, 16, 160, 16), drawn(0, 16, "\xD6\xD0", 160, 16));
+}
+
+TEST_F(ScreenRun, LocateClamps) {
+    run("LOCATE(9, 30)\nPRINT \"X\"\nLOCATE(0, 0)\nPRINT \"Y\"\nLOCATE(2, 3)\nPRINT \"Z\"\nEND\n");
+    EXPECT_EQ(area(152, 80, 8, 16), drawn(152, 80, "X", 8, 16));
+    EXPECT_EQ(area(0, 0, 8, 16), drawn(0, 0, "Y", 8, 16));
+    EXPECT_EQ(area(16, 16, 8, 16), drawn(16, 16, "Z", 8, 16));
+    EXPECT_EQ(ink_count(m_screen.screen),
+              ink_count_of("X") + ink_count_of("Y") + ink_count_of("Z"));
+}
+
+TEST_F(ScreenRun, GraphicsClampTheFirstCorner) {
+    run("PSET(200, -5, 1)\nEND\n");
+    EXPECT_TRUE(m_screen.screen.IsInk(159, 0));
+    EXPECT_EQ(ink_count(m_screen.screen), 1);
+
+    // 300 passes on as 44; a second corner left of the first draws nothing.
+    run("BOX(10, 10, 300, 20)\nBOX(50, 30, 300, 40)\nEND\n");
+    EXPECT_TRUE(m_screen.screen.IsInk(44, 10));
+    EXPECT_FALSE(m_screen.screen.IsInk(45, 10));
+    // The clear-screen at load leaves column 159, and with it the earlier point.
+    EXPECT_EQ(ink_count(m_screen.screen), 2 * 35 + 2 * 9 + 1);
+
+    run("FILLRECT(-3, -3, 1, 1)\nLINE(0, 95, 9, 95)\nLCDREVERSE(0, 0, 1, 0)\nEND\n");
+    EXPECT_EQ(area(0, 0, 3, 2), picture({"...", "##."}));
+    EXPECT_EQ(area(0, 95, 11, 1), picture({"##########."}));
+}
+
+TEST_F(ScreenRun, SysputcharPicksTheFontByCode) {
+    run("SYSPUTCHAR(0, 0, 65)\nSYSPUTCHAR(8, 0, -10544)\nSYSPRTSTRG(24, 0, -12)\nEND\n");
+    EXPECT_EQ(area(0, 0, 48, 16), drawn(0, 0, "A\xD6\xD0-12", 48, 16));
+}
+
+} // namespace

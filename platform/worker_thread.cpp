@@ -1,0 +1,13 @@
+#include "worker_thread.h"
+
+#include <system_error>
+#include <thread>
+
+bool start_worker_thread(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
