@@ -33,6 +33,7 @@ END
 REM 上键加一，下键减一，确认键交出所选的数
 FUNCTION ASKNUMBER(LOW, HIGH)
   N = (LOW + HIGH) \\ 2
+  CHOSEN = 0
   DO
     LOCATE(3, 1)
     PRINT "你猜: "; N; "  "
@@ -43,9 +44,9 @@ FUNCTION ASKNUMBER(LOW, HIGH)
     CASE 129
       IF N > LOW THEN DEC N
     CASE 13
-      EXIT DO
+      CHOSEN = 1
     END SELECT
-  LOOP
+  LOOP UNTIL CHOSEN
   ASKNUMBER = N
 END FUNCTION
 

@@ -1,7 +1,8 @@
-// halden: the Quillo compiler and emulator. Without a window it serves two
-// command lines: --compile compiles one source file and prints the outcome;
-// --run runs a .bsc file through the emulator's interpreter thread, the command
-// line playing the dialog's part.
+// halden: the Quillo compiler and emulator. Started with no option, or with a
+// source file and an optional destination, it opens the emulator dialog. Without
+// a window it serves two command lines: --compile compiles one source file and
+// prints the outcome; --run runs a .bsc file through the emulator's interpreter
+// thread, the command line playing the dialog's part.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "compile_driver.h"
 #include "compile_messages.h"
 #include "emu_screen.h"
+#include "emulator_app.h"
 #include "emulator_start.h"
 #include "headless_run.h"
 #include "interp.h"
@@ -21,7 +23,8 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 
 int usage() {
-    std::fprintf(stderr, "usage: halden --compile SOURCE DEST\n"
+    std::fprintf(stderr, "usage: halden [SOURCE [DEST]]\n"
+                         "       halden --compile SOURCE DEST\n"
                          "       halden --run DEST [--keys KEYS] [--screen FILE] [--screen-text]"
                          " [--timeout SECONDS]\n");
     return EXIT_USAGE;
@@ -94,5 +97,6 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--compile") == 0)
         return compile_command(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "--run") == 0) return run_command(argc, argv);
-    return usage();
+    if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return usage();
+    return CEmulatorApp::run(argc, argv);
 }

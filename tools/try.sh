@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the suite's main job on a bundled
-# example: flsmake indexes examples/mathlib.lib and cuts it into one file per
-# function; then shows what it wrote.
+# Installs what is missing, builds, and tries halden on a bundled example,
+# examples/guess.bas (a number-guessing game). With a display it opens the
+# emulator dialog on it; without one it compiles and runs it headless and writes
+# the emulated screen to a PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,24 +10,30 @@ tools/setup.sh
 tools/build.sh normal >/dev/null
 
 out=build/example
-rm -rf "$out" && mkdir -p "$out"
-cp examples/mathlib.lib "$out/"
-(cd "$out" && ../bin/flsmake -d mathlib.lib mathlib.fls)
+mkdir -p "$out"
+cp examples/guess.bas "$out/"
+source="$out/guess.bas"
+dest="$out/guess.bsc"
+halden=build/bin/halden
 
-echo
-echo "Files written in $out:"
-(cd "$out" && ls -l --time-style=+ | awk 'NR > 1 && $NF != "mathlib.lib" { printf "  %-12s %5d bytes\n", $NF, $5 }')
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  echo "Opening halden on $source."
+  echo "Press \" 编   译\" (compile), then \" 运 行\" (run). Up and Down change the guess,"
+  echo "Enter submits it; \" 停 止\" stops the program. Close the window when done."
+  if "$halden" "$source" "$dest"; then
+    exit 0
+  fi
+  echo "halden could not open a window here; running the example without one." >&2
+fi
 
-fls="$out/mathlib.fls"
-read -r count offset length lines < <(od -A n -t u4 -N 16 "$fls")
-echo
-echo "mathlib.fls: $count functions; common part at $offset, $length bytes, $lines lines"
-for ((i = 0; i < count; i++)); do
-  base=$((16 + i * 144))
-  name=$(dd if="$fls" bs=1 skip="$base" count=128 status=none | tr -d '\0')
-  read -r f_offset f_length f_lines < <(od -A n -t u4 -j $((base + 128)) -N 12 "$fls")
-  printf "  %-8s at %4d, %4d bytes, %d lines\n" "$name" "$f_offset" "$f_length" "$f_lines"
-done
-echo
-echo "The function max, as cut out:"
-sed 's/\r$//; s/^/  | /' "$out/max"
+echo "Compiling and running $source without a window."
+"$halden" --compile "$source" "$dest"
+# One guess: Up twice, then Enter. The program then waits for the next guess,
+# which ends the headless run (status 125).
+status=0
+"$halden" --run "$dest" --keys '{UP}{UP}{ENTER}' --screen "$out/guess.png" || status=$?
+if [[ $status -ne 0 && $status -ne 125 ]]; then
+  echo "halden --run ended with status $status" >&2
+  exit "$status"
+fi
+echo "The emulated screen after one guess is in $out/guess.png"
