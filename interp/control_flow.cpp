@@ -4,8 +4,8 @@
 #include "operands.h"
 
 namespace {
-inline void skip_if(bool condition) {
-    if (condition) skip_jump();
+inline const uint8_t* skip_if(const uint8_t* ip, bool condition) {
+    return condition ? ip + JUMP_SIZE : ip;
 }
 
 // Pushes the return address; a 6th ends the run with code 5.
@@ -19,88 +19,98 @@ inline bool push_return(uint32_t address) {
 }
 } // namespace
 
-void op_dountil() {
-    skip_if(read_num() == 0);
+const uint8_t* op_dountil(const uint8_t* ip) {
+    bool skip = read_num(ip) == 0;
+    return skip_if(ip, skip);
 }
-void op_loopwhile() {
-    skip_if(read_num() == 0);
+const uint8_t* op_loopwhile(const uint8_t* ip) {
+    bool skip = read_num(ip) == 0;
+    return skip_if(ip, skip);
 }
-void op_dowhile() {
-    skip_if(read_num() != 0);
+const uint8_t* op_dowhile(const uint8_t* ip) {
+    bool skip = read_num(ip) != 0;
+    return skip_if(ip, skip);
 }
-void op_elseif() {
-    skip_if(read_num() != 0);
+const uint8_t* op_elseif(const uint8_t* ip) {
+    bool skip = read_num(ip) != 0;
+    return skip_if(ip, skip);
 }
-void op_if() {
-    skip_if(read_num() != 0);
+const uint8_t* op_if(const uint8_t* ip) {
+    bool skip = read_num(ip) != 0;
+    return skip_if(ip, skip);
 }
-void op_loopuntil() {
-    skip_if(read_num() != 0);
+const uint8_t* op_loopuntil(const uint8_t* ip) {
+    bool skip = read_num(ip) != 0;
+    return skip_if(ip, skip);
 }
-void op_while() {
-    skip_if(read_num() != 0);
-}
-
-void op_fortest() {
-    int16_t a = read_num();
-    int16_t b = read_num();
-    int16_t s = read_num();
-    skip_if(s >= 0 ? a <= b : a >= b);
-}
-
-void op_jmp() {
-    jump_to(read_code_address());
+const uint8_t* op_while(const uint8_t* ip) {
+    bool skip = read_num(ip) != 0;
+    return skip_if(ip, skip);
 }
 
-void op_call() {
-    uint32_t target = read_code_address();
-    if (push_return(ip_offset())) jump_to(target);
+const uint8_t* op_fortest(const uint8_t* ip) {
+    int16_t a = read_num(ip);
+    int16_t b = read_num(ip);
+    int16_t s = read_num(ip);
+    return skip_if(ip, s >= 0 ? a <= b : a >= b);
+}
+
+const uint8_t* op_jmp(const uint8_t* ip) {
+    uint32_t target = read_code_address(ip);
+    return jump_to(ip, target);
+}
+
+const uint8_t* op_call(const uint8_t* ip) {
+    uint32_t target = read_code_address(ip);
+    return push_return(ip_offset(ip)) ? jump_to(ip, target) : ip;
 }
 
 // N outside 1..count continues behind the table.
-void op_ongosub() {
-    uint16_t n = uint16_t(read_num());
-    uint32_t count = read_word();
-    const uint8_t* table = g_ip;
-    if (ip_offset() + count * 3 > IMAGE_SIZE) {
+const uint8_t* op_ongosub(const uint8_t* ip) {
+    uint16_t n = uint16_t(read_num(ip));
+    uint32_t count = read_word(ip);
+    const uint8_t* table = ip;
+    if (ip_offset(ip) + count * 3 > IMAGE_SIZE) {
         run_fault(STATUS_ERROR);
-        return;
+        return ip;
     }
-    g_ip += count * 3;
-    if (n < 1 || n > count) return;
+    ip += count * 3;
+    if (n < 1 || n > count) return ip;
     const uint8_t* entry = table + (n - 1) * 3;
-    if (push_return(ip_offset())) jump_to(entry[0] * CODE_PAGE_SIZE + get_le16(entry + 1));
+    if (!push_return(ip_offset(ip))) return ip;
+    return jump_to(ip, entry[0] * CODE_PAGE_SIZE + get_le16(entry + 1));
 }
 
 // Without a return address held, RETURN does nothing.
-void op_return() {
-    if (g_returnCount == 0) return;
-    jump_to(g_returns[--g_returnCount].address);
+const uint8_t* op_return(const uint8_t* ip) {
+    if (g_returnCount == 0) return ip;
+    return jump_to(ip, g_returns[--g_returnCount].address);
 }
 
-void op_retproc() {
+const uint8_t* op_retproc(const uint8_t* ip) {
     if (g_returnCount == 0 || g_depth == 0 || g_dataTop <= 1) {
         run_fault(STATUS_ERROR);
-        return;
+        return ip;
     }
     uint32_t address = g_returns[--g_returnCount].address;
-    g_frameBase = g_frames[--g_depth];
+    set_frame(g_frames[--g_depth]);
     --g_dataTop;
-    jump_to(address);
+    return jump_to(ip, address);
 }
 
-void op_end() {
+const uint8_t* op_end(const uint8_t* ip) {
     g_status = STATUS_END;
+    return ip;
 }
 
 // The callee's frame lies behind the caller's; it gets a DATA pointer of its own.
-void op_frame() {
-    uint32_t callee_size = read_word();
-    uint32_t caller_size = read_word();
+const uint8_t* op_frame(const uint8_t* ip) {
+    uint32_t callee_size = read_word(ip);
+    uint32_t caller_size = read_word(ip);
     DataPointer data;
     data.items_read = 0;
-    data.item_count = read_word();
-    data.address = read_code_address();
+    data.item_count = read_word(ip);
+    data.address = read_code_address(ip);
     uint32_t base = g_frameBase + caller_size;
     if (base + callee_size > VARS_SIZE) {
         run_fault(STATUS_MEMORY_FULL);
@@ -108,32 +118,35 @@ void op_frame() {
         run_fault(STATUS_NESTING);
     } else {
         g_frames[++g_depth] = uint16_t(base);
-        g_frameBase = uint16_t(base);
+        set_frame(uint16_t(base));
     }
     if (g_dataTop >= MAX_DATA_POINTERS) {
         run_fault(STATUS_NESTING);
-        return;
+        return ip;
     }
     g_dataPtrs[++g_dataTop] = data;
+    return ip;
 }
 
-void op_select() {
-    int16_t x = read_num();
+const uint8_t* op_select(const uint8_t* ip) {
+    int16_t x = read_num(ip);
     if (g_selectCount >= MAX_SELECTS) {
         run_fault(STATUS_NESTING);
-        return;
+        return ip;
     }
     g_selects[g_selectCount++] = {0, x};
+    return ip;
 }
 
-void op_endselect() {
+const uint8_t* op_endselect(const uint8_t* ip) {
     if (g_selectCount > 0) --g_selectCount;
+    return ip;
 }
 
 // Nothing ever marks a level matched; without an open level the jump runs.
-void op_caseeq() {
-    int16_t x = read_num();
-    if (g_selectCount == 0) return;
+const uint8_t* op_caseeq(const uint8_t* ip) {
+    int16_t x = read_num(ip);
+    if (g_selectCount == 0) return ip;
     const SelectLevel& level = g_selects[g_selectCount - 1];
-    skip_if(!level.matched && x == level.selector);
+    return skip_if(ip, !level.matched && x == level.selector);
 }

@@ -1,65 +1,72 @@
-// The instruction handlers the dispatch loop calls. Each starts with g_ip behind
-// its opcode (and routine number), reads its operands and leaves g_ip behind the
-// instruction unless it jumps.
+// The instruction handlers the dispatch loop calls. Each starts behind its opcode
+// (and routine number), reads its operands and goes on behind the instruction
+// unless it jumps.
 #pragma once
 
-using Handler = void (*)();
+#include <cstdint>
+
+// The loop keeps the instruction pointer in a register: the handler gets it and
+// gives back where execution goes on.
+using Handler = const uint8_t* (*)(const uint8_t* ip);
+// Handlers that walk lists, draw, or wait for keys are not hot: they read at
+// g_ip, which the loop sets before and takes back after them.
+using SlowHandler = void (*)();
 
 // Operators.
-void op_band();
-void op_mul();
-void op_add();
-void op_pos();
-void op_sub();
-void op_neg();
-void op_div();
-void op_shl();
-void op_le();
-void op_ne();
-void op_lt();
-void op_eq();
-void op_shr();
-void op_ge();
-void op_gt();
-void op_idiv();
-void op_bor();
-void op_and();
-void op_eqv();
-void op_imp();
-void op_mod();
-void op_not();
-void op_or();
-void op_xor();
+const uint8_t* op_band(const uint8_t* ip);
+const uint8_t* op_mul(const uint8_t* ip);
+const uint8_t* op_add(const uint8_t* ip);
+const uint8_t* op_pos(const uint8_t* ip);
+const uint8_t* op_sub(const uint8_t* ip);
+const uint8_t* op_neg(const uint8_t* ip);
+const uint8_t* op_div(const uint8_t* ip);
+const uint8_t* op_shl(const uint8_t* ip);
+const uint8_t* op_le(const uint8_t* ip);
+const uint8_t* op_ne(const uint8_t* ip);
+const uint8_t* op_lt(const uint8_t* ip);
+const uint8_t* op_eq(const uint8_t* ip);
+const uint8_t* op_shr(const uint8_t* ip);
+const uint8_t* op_ge(const uint8_t* ip);
+const uint8_t* op_gt(const uint8_t* ip);
+const uint8_t* op_idiv(const uint8_t* ip);
+const uint8_t* op_bor(const uint8_t* ip);
+const uint8_t* op_and(const uint8_t* ip);
+const uint8_t* op_eqv(const uint8_t* ip);
+const uint8_t* op_imp(const uint8_t* ip);
+const uint8_t* op_mod(const uint8_t* ip);
+const uint8_t* op_not(const uint8_t* ip);
+const uint8_t* op_or(const uint8_t* ip);
+const uint8_t* op_xor(const uint8_t* ip);
 
 // Variables, arrays and constant tables.
-void op_mov();
-void op_inc();
-void op_dec();
-void op_addto();
-void op_index();
-void op_ldconst();
+const uint8_t* op_mov(const uint8_t* ip);
+const uint8_t* op_inc(const uint8_t* ip);
+const uint8_t* op_dec(const uint8_t* ip);
+const uint8_t* op_addto(const uint8_t* ip);
+const uint8_t* op_index(const uint8_t* ip);
+const uint8_t* op_ldconst(const uint8_t* ip);
 
 // Tests, jumps, calls and SELECT.
-void op_caseeq();
-void op_dountil();
-void op_dowhile();
-void op_elseif();
-void op_if();
-void op_loopuntil();
-void op_loopwhile();
-void op_while();
-void op_fortest();
-void op_jmp();
-void op_call();
-void op_ongosub();
-void op_return();
-void op_retproc();
-void op_end();
-void op_frame();
-void op_arg();
-void op_result();
-void op_select();
-void op_endselect();
+const uint8_t* op_caseeq(const uint8_t* ip);
+const uint8_t* op_dountil(const uint8_t* ip);
+const uint8_t* op_dowhile(const uint8_t* ip);
+const uint8_t* op_elseif(const uint8_t* ip);
+const uint8_t* op_if(const uint8_t* ip);
+const uint8_t* op_loopuntil(const uint8_t* ip);
+const uint8_t* op_loopwhile(const uint8_t* ip);
+const uint8_t* op_while(const uint8_t* ip);
+const uint8_t* op_fortest(const uint8_t* ip);
+const uint8_t* op_jmp(const uint8_t* ip);
+const uint8_t* op_call(const uint8_t* ip);
+const uint8_t* op_ongosub(const uint8_t* ip);
+const uint8_t* op_return(const uint8_t* ip);
+const uint8_t* op_retproc(const uint8_t* ip);
+const uint8_t* op_end(const uint8_t* ip);
+const uint8_t* op_frame(const uint8_t* ip);
+const uint8_t* op_arg(const uint8_t* ip);
+const uint8_t* op_result(const uint8_t* ip);
+const uint8_t* op_select(const uint8_t* ip);
+const uint8_t* op_endselect(const uint8_t* ip);
 
 // DATA.
 void op_read();

@@ -20,6 +20,8 @@ uint8_t* g_vars;
 uint16_t g_frames[MAX_FRAMES];
 uint16_t g_depth;
 uint16_t g_frameBase;
+uint8_t* g_frame;
+uint32_t g_frameRoom;
 ReturnAddress g_returns[MAX_RETURNS + 1];
 uint16_t g_returnCount;
 DataPointer g_dataPtrs[MAX_DATA_POINTERS + 1];
@@ -94,7 +96,7 @@ bool load_program(const char* path) {
     g_timerFired = 0;
     for (uint16_t& frame : g_frames)
         frame = global_size;
-    g_frameBase = global_size;
+    set_frame(global_size);
     return true;
 }
 
@@ -104,6 +106,8 @@ void release_program() {
     g_ip = nullptr;
     std::free(g_vars);
     g_vars = nullptr;
+    g_frame = nullptr;
+    g_frameRoom = 0;
     std::free(g_work);
     g_work = nullptr;
 }

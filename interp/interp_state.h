@@ -59,6 +59,10 @@ extern uint8_t* g_vars;     // VARS_SIZE bytes
 extern uint16_t g_frames[MAX_FRAMES];
 extern uint16_t g_depth;
 extern uint16_t g_frameBase; // g_frames[g_depth], kept at hand for the operand readers
+// For the readers' fast path: g_vars + g_frameBase, and the bytes from there to the
+// end of the variable memory, 0 once the run has failed. Set through set_frame.
+extern uint8_t* g_frame;
+extern uint32_t g_frameRoom;
 extern ReturnAddress g_returns[MAX_RETURNS + 1];
 extern uint16_t g_returnCount;
 extern DataPointer g_dataPtrs[MAX_DATA_POINTERS + 1]; // entries 1..50

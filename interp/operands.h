@@ -1,11 +1,14 @@
-// Operand decoding, in place in the image. Every reader advances g_ip over what
-// it reads. An operand that would reach outside the image or the variable memory
-// ends the run: the reader sets g_status and hands out a scratch slot, so that
-// the handler finishes without touching anything else.
+// Operand decoding, in place in the image. Every reader advances the instruction
+// pointer over what it reads: the hot handlers pass the dispatch loop's pointer
+// (ip), the others read at g_ip. An operand that would reach outside the image or
+// the variable memory ends the run: the reader sets g_status and hands out a
+// scratch slot, so that the handler finishes without touching anything else.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "byte_order.h"
 #include "intermediate_code.h"
@@ -16,96 +19,130 @@ extern uint8_t g_scratch[STRING_SIZE];
 // Sets g_status to code unless an earlier error was set; returns g_scratch.
 uint8_t* address_fault(uint8_t code);
 void run_fault(uint8_t code);
+// Makes base (an offset into g_vars) the current frame for the readers.
+void set_frame(uint16_t base);
 
-inline uint8_t read_byte() {
-    return *g_ip++;
+inline uint8_t read_byte(const uint8_t*& ip) {
+    return *ip++;
 }
 
-inline uint16_t read_word() {
-    uint16_t w = get_le16(g_ip);
-    g_ip += 2;
+inline uint16_t read_word(const uint8_t*& ip) {
+    uint16_t w = get_le16(ip);
+    ip += 2;
     return w;
 }
 
 // A code address (page, offset) as an offset into the image.
-inline uint32_t read_code_address() {
-    uint32_t at = g_ip[0] * CODE_PAGE_SIZE + get_le16(g_ip + 1);
-    g_ip += 3;
+inline uint32_t read_code_address(const uint8_t*& ip) {
+    uint32_t at = ip[0] * CODE_PAGE_SIZE + get_le16(ip + 1);
+    ip += 3;
     return at;
 }
 
-// The target of an address operand that starts with the word w, for an access of
-// size bytes. Once the run has failed every target is the scratch slot. A frame
-// offset past the memory means the frame does not fit (code 2); a global or
-// computed one is a bad address (code 9).
-inline uint8_t* address_of(uint16_t w, uint32_t size) {
-    uint32_t base = g_frameBase;
-    uint8_t code = STATUS_MEMORY_FULL;
-    if (w == MARK_GLOBAL) {
-        base = 0;
-        w = read_word();
-        code = STATUS_ERROR;
-    }
-    uint32_t target;
-    if (w != MARK_INDIRECT) {
-        target = base + w;
-    } else {
-        uint32_t slot = uint32_t(g_frameBase) + read_word();
-        if (slot > VARS_SIZE - NUMBER_SIZE) return address_fault(STATUS_ERROR);
-        target = base + uint32_t(int32_t(int16_t(get_le16(g_vars + slot))));
-        code = STATUS_ERROR;
-    }
-    if (target > VARS_SIZE - size || g_status != STATUS_RUNNING) return address_fault(code);
-    return g_vars + target;
-}
-
-inline uint8_t* read_addr(uint32_t size = NUMBER_SIZE) {
-    return address_of(read_word(), size);
-}
-
-int16_t image_number(uint32_t at);
-
-inline int16_t read_num() {
-    uint16_t w = read_word();
-    if (w == MARK_IMMEDIATE) return int16_t(read_word());
-    if (w == MARK_IMAGE) return image_number(read_code_address());
-    return int16_t(get_le16(address_of(w, NUMBER_SIZE)));
+// A number in the variable memory, as one 16-bit access on a little-endian host:
+// a load then finds the store before it in flight, which two byte stores defeat.
+inline int16_t get_num(const uint8_t* at) {
+    if constexpr (std::endian::native != std::endian::little) return int16_t(get_le16(at));
+    uint16_t value;
+    std::memcpy(&value, at, sizeof value);
+    return int16_t(value);
 }
 
 inline void put_num(uint8_t* at, int32_t value) {
-    put_le16(at, uint16_t(value));
+    if constexpr (std::endian::native != std::endian::little) return put_le16(at, uint16_t(value));
+    uint16_t low = uint16_t(value);
+    std::memcpy(at, &low, sizeof low);
+}
+
+// Global, indirect and faulty address operands, and image constants. They take
+// the pointer behind w and give back the one behind the operand, so that a hot
+// handler's pointer stays in a register.
+struct AddressAt {
+    uint8_t* target;
+    const uint8_t* ip;
+};
+struct NumberAt {
+    int16_t value;
+    const uint8_t* ip;
+};
+AddressAt address_slow(const uint8_t* ip, uint16_t w, uint32_t size);
+NumberAt number_slow(const uint8_t* ip, uint16_t w);
+
+// The target of an address operand that starts with the word w, for an access of
+// size bytes; ip is behind w. g_frameRoom is never above the 9216 bytes of
+// memory, so the one compare of the fast path also rules out the marker words and
+// a failed run.
+inline uint8_t* address_of(const uint8_t*& ip, uint16_t w, uint32_t size) {
+    if (uint32_t(w) + size <= g_frameRoom) return g_frame + w;
+    AddressAt at = address_slow(ip, w, size);
+    ip = at.ip;
+    return at.target;
+}
+
+inline uint8_t* read_addr(const uint8_t*& ip, uint32_t size = NUMBER_SIZE) {
+    uint16_t w = read_word(ip);
+    return address_of(ip, w, size);
+}
+
+inline int16_t read_num(const uint8_t*& ip) {
+    uint16_t w = read_word(ip);
+    if (uint32_t(w) + NUMBER_SIZE <= g_frameRoom) return get_num(g_frame + w);
+    if (w == MARK_IMMEDIATE) return int16_t(read_word(ip));
+    NumberAt at = number_slow(ip, w);
+    ip = at.ip;
+    return at.value;
 }
 
 // Copies a string operand and its NUL into buffer, at most capacity - 1 text
 // bytes; a variable gives at most the 31 bytes of its slot. Gives the length.
-size_t read_str(char* buffer, size_t capacity);
+size_t read_str(const uint8_t*& ip, char* buffer, size_t capacity);
+
+// The same readers at g_ip.
+inline uint8_t read_byte() {
+    return read_byte(g_ip);
+}
+inline uint16_t read_word() {
+    return read_word(g_ip);
+}
+inline uint32_t read_code_address() {
+    return read_code_address(g_ip);
+}
+inline uint8_t* read_addr(uint32_t size = NUMBER_SIZE) {
+    return read_addr(g_ip, size);
+}
+inline int16_t read_num() {
+    return read_num(g_ip);
+}
+inline size_t read_str(char* buffer, size_t capacity) {
+    return read_str(g_ip, buffer, capacity);
+}
+
+int16_t image_number(uint32_t at);
 // The NUL-terminated text at an image offset, at most capacity - 1 bytes.
 size_t image_string(uint32_t at, char* buffer, size_t capacity);
 // Stores a string into a 32-byte slot; longer than 31 bytes ends the run with
 // code 3 and writes nothing.
 void put_str(uint8_t* at, const char* text, size_t length);
 
-// Continues at an image offset; one outside the image ends the run with code 9.
-inline void jump_to(uint32_t at) {
-    if (at < IMAGE_SIZE)
-        g_ip = g_image + at;
-    else
-        run_fault(STATUS_ERROR);
+// Where execution goes on at an image offset; one outside the image ends the
+// run with code 9 and leaves ip as it is.
+inline const uint8_t* jump_to(const uint8_t* ip, uint32_t at) {
+    if (at < IMAGE_SIZE) return g_image + at;
+    run_fault(STATUS_ERROR);
+    return ip;
 }
 
 // Tests skip the 4-byte jump the compiler always places behind them.
-inline void skip_jump() {
-    g_ip += 4;
-}
+constexpr uint32_t JUMP_SIZE = 4;
 
-inline uint32_t ip_offset() {
-    return uint32_t(g_ip - g_image);
+inline uint32_t ip_offset(const uint8_t* ip) {
+    return uint32_t(ip - g_image);
 }
 
 // Lists are read item by item; an item that would start past the image ends
 // the run with code 9.
 inline bool list_position_ok() {
-    if (ip_offset() < IMAGE_SIZE) return true;
+    if (ip_offset(g_ip) < IMAGE_SIZE) return true;
     run_fault(STATUS_ERROR);
     return false;
 }

@@ -9,136 +9,146 @@ namespace {
 constexpr size_t HALF_WORK = WORK_SIZE / 2;
 
 template <class Op>
-inline void binary(Op op) {
-    int32_t r = read_num();
-    int32_t l = read_num();
-    uint8_t* d = read_addr();
+inline const uint8_t* binary(const uint8_t* ip, Op op) {
+    int32_t r = read_num(ip);
+    int32_t l = read_num(ip);
+    uint8_t* d = read_addr(ip);
     put_num(d, op(l, r));
+    return ip;
 }
 
 // Division and MOD by zero end the run and write nothing.
 template <class Op>
-inline void dividing(Op op) {
-    int32_t r = read_num();
-    int32_t l = read_num();
-    uint8_t* d = read_addr();
-    if (r == 0) {
+inline const uint8_t* dividing(const uint8_t* ip, Op op) {
+    int32_t r = read_num(ip);
+    int32_t l = read_num(ip);
+    uint8_t* d = read_addr(ip);
+    if (r == 0)
         run_fault(STATUS_ZERO_DIVIDED);
-        return;
-    }
-    put_num(d, op(l, r));
+    else
+        put_num(d, op(l, r));
+    return ip;
 }
 
 template <class Op>
-inline void unary(Op op) {
-    int32_t x = read_num();
-    uint8_t* d = read_addr();
+inline const uint8_t* unary(const uint8_t* ip, Op op) {
+    int32_t x = read_num(ip);
+    uint8_t* d = read_addr(ip);
     put_num(d, op(x));
+    return ip;
+}
+
+// Kept out of line, so that the numeric paths need few registers.
+[[gnu::noinline]] int32_t string_order(const uint8_t*& ip) {
+    read_str(ip, g_work + HALF_WORK, HALF_WORK);
+    read_str(ip, g_work, HALF_WORK);
+    return std::strcmp(g_work, g_work + HALF_WORK);
 }
 
 // A comparison: type word, R, L, D; strings compare as unsigned bytes.
 template <class Holds>
-inline void compare(Holds holds) {
+inline const uint8_t* compare(const uint8_t* ip, Holds holds) {
     int32_t order;
-    if (read_word() == MARK_NUMBER) {
-        int32_t r = read_num();
-        int32_t l = read_num();
+    if (read_word(ip) == MARK_NUMBER) {
+        int32_t r = read_num(ip);
+        int32_t l = read_num(ip);
         order = l < r ? -1 : l > r ? 1 : 0;
     } else {
-        read_str(g_work + HALF_WORK, HALF_WORK);
-        read_str(g_work, HALF_WORK);
-        order = std::strcmp(g_work, g_work + HALF_WORK);
+        order = string_order(ip);
     }
-    uint8_t* d = read_addr();
+    uint8_t* d = read_addr(ip);
     put_num(d, holds(order) ? 1 : 0);
+    return ip;
 }
-} // namespace
 
-void op_add() {
-    if (read_word() == MARK_NUMBER) {
-        binary([](int32_t l, int32_t r) { return l + r; });
-        return;
-    }
+[[gnu::noinline]] const uint8_t* concatenate(const uint8_t* ip) {
     char* right = g_work + HALF_WORK;
-    size_t right_length = read_str(right, HALF_WORK);
-    size_t left_length = read_str(g_work, HALF_WORK);
-    uint8_t* d = read_addr(STRING_SIZE);
+    size_t right_length = read_str(ip, right, HALF_WORK);
+    size_t left_length = read_str(ip, g_work, HALF_WORK);
+    uint8_t* d = read_addr(ip, STRING_SIZE);
     if (left_length + right_length > size_t(MAX_STRING_TEXT)) {
         run_fault(STATUS_VAR_TOO_LONG);
-        return;
+        return ip;
     }
     std::memcpy(g_work + left_length, right, right_length + 1);
     put_str(d, g_work, left_length + right_length);
+    return ip;
+}
+} // namespace
+
+const uint8_t* op_add(const uint8_t* ip) {
+    if (read_word(ip) != MARK_NUMBER) return concatenate(ip);
+    return binary(ip, [](int32_t l, int32_t r) { return l + r; });
 }
 
-void op_sub() {
-    binary([](int32_t l, int32_t r) { return l - r; });
+const uint8_t* op_sub(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return l - r; });
 }
-void op_mul() {
-    binary([](int32_t l, int32_t r) { return l * r; });
+const uint8_t* op_mul(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return l * r; });
 }
-void op_div() {
-    dividing([](int32_t l, int32_t r) { return l / r; });
+const uint8_t* op_div(const uint8_t* ip) {
+    return dividing(ip, [](int32_t l, int32_t r) { return l / r; });
 }
-void op_idiv() {
-    dividing([](int32_t l, int32_t r) { return l / r; });
+const uint8_t* op_idiv(const uint8_t* ip) {
+    return dividing(ip, [](int32_t l, int32_t r) { return l / r; });
 }
-void op_mod() {
-    dividing([](int32_t l, int32_t r) { return l % r; });
+const uint8_t* op_mod(const uint8_t* ip) {
+    return dividing(ip, [](int32_t l, int32_t r) { return l % r; });
 }
-void op_shl() {
-    binary([](int32_t l, int32_t r) { return int32_t(uint32_t(l) << (r & 31)); });
+const uint8_t* op_shl(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return int32_t(uint32_t(l) << (r & 31)); });
 }
-void op_shr() {
-    binary([](int32_t l, int32_t r) { return int32_t(uint32_t(l) >> (r & 31)); });
+const uint8_t* op_shr(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return int32_t(uint32_t(l) >> (r & 31)); });
 }
-void op_band() {
-    binary([](int32_t l, int32_t r) { return l & r; });
+const uint8_t* op_band(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return l & r; });
 }
-void op_bor() {
-    binary([](int32_t l, int32_t r) { return l | r; });
+const uint8_t* op_bor(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return l | r; });
 }
-void op_xor() {
-    binary([](int32_t l, int32_t r) { return l ^ r; });
+const uint8_t* op_xor(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return l ^ r; });
 }
-void op_imp() {
-    binary([](int32_t l, int32_t r) { return ~l | r; });
+const uint8_t* op_imp(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return ~l | r; });
 }
-void op_eqv() {
-    binary([](int32_t l, int32_t r) { return int32_t(l == r); });
+const uint8_t* op_eqv(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return int32_t(l == r); });
 }
-void op_and() {
-    binary([](int32_t l, int32_t r) { return int32_t(l != 0 && r != 0); });
+const uint8_t* op_and(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return int32_t(l != 0 && r != 0); });
 }
-void op_or() {
-    binary([](int32_t l, int32_t r) { return int32_t(l != 0 || r != 0); });
-}
-
-void op_pos() {
-    unary([](int32_t x) { return x; });
-}
-void op_neg() {
-    unary([](int32_t x) { return -x; });
-}
-void op_not() {
-    unary([](int32_t x) { return int32_t(x == 0); });
+const uint8_t* op_or(const uint8_t* ip) {
+    return binary(ip, [](int32_t l, int32_t r) { return int32_t(l != 0 || r != 0); });
 }
 
-void op_lt() {
-    compare([](int32_t order) { return order < 0; });
+const uint8_t* op_pos(const uint8_t* ip) {
+    return unary(ip, [](int32_t x) { return x; });
 }
-void op_le() {
-    compare([](int32_t order) { return order <= 0; });
+const uint8_t* op_neg(const uint8_t* ip) {
+    return unary(ip, [](int32_t x) { return -x; });
 }
-void op_eq() {
-    compare([](int32_t order) { return order == 0; });
+const uint8_t* op_not(const uint8_t* ip) {
+    return unary(ip, [](int32_t x) { return int32_t(x == 0); });
 }
-void op_ne() {
-    compare([](int32_t order) { return order != 0; });
+
+const uint8_t* op_lt(const uint8_t* ip) {
+    return compare(ip, [](int32_t order) { return order < 0; });
 }
-void op_ge() {
-    compare([](int32_t order) { return order >= 0; });
+const uint8_t* op_le(const uint8_t* ip) {
+    return compare(ip, [](int32_t order) { return order <= 0; });
 }
-void op_gt() {
-    compare([](int32_t order) { return order > 0; });
+const uint8_t* op_eq(const uint8_t* ip) {
+    return compare(ip, [](int32_t order) { return order == 0; });
+}
+const uint8_t* op_ne(const uint8_t* ip) {
+    return compare(ip, [](int32_t order) { return order != 0; });
+}
+const uint8_t* op_ge(const uint8_t* ip) {
+    return compare(ip, [](int32_t order) { return order >= 0; });
+}
+const uint8_t* op_gt(const uint8_t* ip) {
+    return compare(ip, [](int32_t order) { return order > 0; });
 }

@@ -1,5 +1,7 @@
 // The dispatch loop: one table look-up per instruction, then the two tests that
-// end a run (a stop request, a status other than running).
+// end a run (a stop request, a status other than running). The instruction
+// pointer stays in a register; g_ip holds it only for the slow handlers and once
+// the loop has ended.
 #include "handlers.h"
 #include "interp.h"
 
@@ -8,16 +10,36 @@
 #include "handover.h"
 #include "intermediate_code.h"
 #include "interp_state.h"
+#include "operands.h"
 
 namespace {
 // Routine n of OP_BUILTIN runs handler 94 + n.
 constexpr unsigned BUILTIN_BASE = 94;
 constexpr unsigned HANDLER_COUNT = 126;
 
+// An index without a handler ends the run; the table has one for every byte, so
+// the loop needs no test of its own.
+const uint8_t* no_handler(const uint8_t* ip) {
+    run_fault(STATUS_ERROR);
+    return ip;
+}
+
+const uint8_t* op_builtin(const uint8_t* ip);
+
+// A slow handler reads at g_ip and leaves it where execution goes on.
+template <SlowHandler handler>
+const uint8_t* at_g_ip(const uint8_t* ip) {
+    g_ip = ip;
+    handler();
+    return g_ip;
+}
+
 constexpr std::array<Handler, 256> make_handlers() {
     std::array<Handler, 256> t{};
+    t.fill(no_handler);
+    t[OP_BUILTIN] = op_builtin;
     t[OP_CASEEQ] = op_caseeq;
-    t[OP_CLS] = op_cls;
+    t[OP_CLS] = at_g_ip<op_cls>;
     t[OP_DEC] = op_dec;
     t[OP_DOUNTIL] = op_dountil;
     t[OP_DOWHILE] = op_dowhile;
@@ -30,13 +52,13 @@ constexpr std::array<Handler, 256> make_handlers() {
     t[OP_JMP] = op_jmp;
     t[OP_IF] = op_if;
     t[OP_INC] = op_inc;
-    t[OP_INPUT] = op_input;
+    t[OP_INPUT] = at_g_ip<op_input>;
     t[OP_LOOPUNTIL] = op_loopuntil;
     t[OP_LOOPWHILE] = op_loopwhile;
     t[OP_ADDTO] = op_addto;
     t[OP_ONGOSUB] = op_ongosub;
-    t[OP_PRINT] = op_print;
-    t[OP_READ] = op_read;
+    t[OP_PRINT] = at_g_ip<op_print>;
+    t[OP_READ] = at_g_ip<op_read>;
     t[OP_RETURN] = op_return;
     t[OP_SELECT] = op_select;
     t[OP_WHILE] = op_while;
@@ -70,37 +92,51 @@ constexpr std::array<Handler, 256> make_handlers() {
     t[OP_INDEX] = op_index;
     t[OP_FRAME] = op_frame;
     t[OP_LDCONST] = op_ldconst;
-    t[OP_XPRINT] = op_xprint;
-    t[OP_PAUSE] = op_pause;
-    t[OP_RESTORE] = op_restore;
+    t[OP_XPRINT] = at_g_ip<op_xprint>;
+    t[OP_PAUSE] = at_g_ip<op_pause>;
+    t[OP_RESTORE] = at_g_ip<op_restore>;
 
     const Handler builtins[] = {
-        bi_strcmp,     bi_strcpy,  bi_strlen,    bi_strncat,     bi_strncmp,    bi_sysputchar,
-        bi_sysprtstrg, bi_clspart, bi_circle,    bi_line,        bi_box,        bi_pset,
-        bi_fillrect,   bi_putpct,  bi_lineclear, bi_circleclear, bi_rectclear,  bi_getkey,
-        bi_abs,        bi_int,     bi_rnd,       bi_val,         bi_fillcircle, bi_lcdreverse,
-        bi_strcat,     bi_locate,  bi_delay,     bi_timeropen,   bi_timerclose, bi_keydetect,
-        bi_chr,
+        at_g_ip<bi_strcmp>,      at_g_ip<bi_strcpy>,     at_g_ip<bi_strlen>,
+        at_g_ip<bi_strncat>,     at_g_ip<bi_strncmp>,    at_g_ip<bi_sysputchar>,
+        at_g_ip<bi_sysprtstrg>,  at_g_ip<bi_clspart>,    at_g_ip<bi_circle>,
+        at_g_ip<bi_line>,        at_g_ip<bi_box>,        at_g_ip<bi_pset>,
+        at_g_ip<bi_fillrect>,    at_g_ip<bi_putpct>,     at_g_ip<bi_lineclear>,
+        at_g_ip<bi_circleclear>, at_g_ip<bi_rectclear>,  at_g_ip<bi_getkey>,
+        at_g_ip<bi_abs>,         at_g_ip<bi_int>,        at_g_ip<bi_rnd>,
+        at_g_ip<bi_val>,         at_g_ip<bi_fillcircle>, at_g_ip<bi_lcdreverse>,
+        at_g_ip<bi_strcat>,      at_g_ip<bi_locate>,     at_g_ip<bi_delay>,
+        at_g_ip<bi_timeropen>,   at_g_ip<bi_timerclose>, at_g_ip<bi_keydetect>,
+        at_g_ip<bi_chr>,
     };
     for (unsigned n = 1; n <= 31; ++n)
         t[BUILTIN_BASE + n] = builtins[n - 1];
     return t;
 }
 
-// Indices 126 to 255 stay empty, as do the opcodes without a handler (among them
-// OP_STOP, OP_ENDPROG and OP_BUILTIN itself).
+// Indices 126 to 255 end the run, as do the opcodes without a handler (among them
+// OP_STOP and OP_ENDPROG).
 constexpr std::array<Handler, 256> g_handlers = make_handlers();
 static_assert(BUILTIN_BASE + 31 < HANDLER_COUNT);
+
+// OP_BUILTIN and routine n run handler 94 + n; the loop itself then needs no
+// test for it.
+const uint8_t* op_builtin(const uint8_t* ip) {
+    unsigned index = (BUILTIN_BASE + *ip++) & 0xFF;
+    return g_handlers[index](ip);
+}
 } // namespace
 
 uint8_t run_loop() {
+    const uint8_t* ip = g_ip;
     for (;;) {
-        unsigned index = *g_ip++;
-        if (index == OP_BUILTIN) index = (BUILTIN_BASE + *g_ip++) & 0xFF;
-        Handler handler = g_handlers[index];
-        if (!handler) return STATUS_ERROR;
-        handler();
-        if (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) return STATUS_END;
-        if (g_status != STATUS_RUNNING) return g_status;
+        unsigned index = *ip++;
+        ip = g_handlers[index](ip);
+        // One branch for both ends: a stop request, a status other than running.
+        bool stopped = g_runState.load(std::memory_order_relaxed) == RUN_IDLE;
+        if (stopped | (g_status != STATUS_RUNNING)) {
+            g_ip = ip;
+            return stopped ? uint8_t(STATUS_END) : g_status;
+        }
     }
 }

@@ -7,99 +7,110 @@
 
 namespace {
 constexpr size_t HALF_WORK = WORK_SIZE / 2;
+
+// Kept out of line, so that the numeric path needs few registers.
+[[gnu::noinline]] const uint8_t* move_string(const uint8_t* ip) {
+    size_t length = read_str(ip, g_work, HALF_WORK);
+    put_str(read_addr(ip, STRING_SIZE), g_work, length);
+    return ip;
+}
 } // namespace
 
-void op_mov() {
-    if (read_word() == MARK_NUMBER) {
-        int16_t x = read_num();
-        put_num(read_addr(), x);
-        return;
-    }
-    size_t length = read_str(g_work, HALF_WORK);
-    put_str(read_addr(STRING_SIZE), g_work, length);
+const uint8_t* op_mov(const uint8_t* ip) {
+    if (read_word(ip) != MARK_NUMBER) return move_string(ip);
+    int16_t x = read_num(ip);
+    put_num(read_addr(ip), x);
+    return ip;
 }
 
-void op_inc() {
-    uint8_t* d = read_addr();
-    put_num(d, int16_t(get_le16(d)) + 1);
+const uint8_t* op_inc(const uint8_t* ip) {
+    uint8_t* d = read_addr(ip);
+    put_num(d, get_num(d) + 1);
+    return ip;
 }
 
-void op_dec() {
-    uint8_t* d = read_addr();
-    put_num(d, int16_t(get_le16(d)) - 1);
+const uint8_t* op_dec(const uint8_t* ip) {
+    uint8_t* d = read_addr(ip);
+    put_num(d, get_num(d) - 1);
+    return ip;
 }
 
-void op_addto() {
-    int16_t x = read_num();
-    uint8_t* d = read_addr();
-    put_num(d, int16_t(get_le16(d)) + x);
+const uint8_t* op_addto(const uint8_t* ip) {
+    int16_t x = read_num(ip);
+    uint8_t* d = read_addr(ip);
+    put_num(d, get_num(d) + x);
+    return ip;
 }
 
 // Forms 1-4 carry the array's base offset, 5-8 do not; even forms have two
 // dimensions; forms 3, 4, 7 and 8 index strings.
-void op_index() {
-    uint8_t form = read_byte();
-    uint8_t* d = read_addr();
+const uint8_t* op_index(const uint8_t* ip) {
+    uint8_t form = read_byte(ip);
+    uint8_t* d = read_addr(ip);
     if (form < 1 || form > 8) {
         run_fault(STATUS_ERROR);
-        return;
+        return ip;
     }
     int32_t element =
         (form == 3 || form == 4 || form == 7 || form == 8) ? STRING_SIZE : NUMBER_SIZE;
-    int32_t index = int16_t(get_le16(d));
+    int32_t index = get_num(d);
     if (form % 2 == 0) {
-        int32_t dimension = read_word();
-        int32_t second = read_num();
+        int32_t dimension = read_word(ip);
+        int32_t second = read_num(ip);
         index = second + dimension * index;
     }
     int32_t offset = index * element;
-    if (form <= 4) offset += read_word();
+    if (form <= 4) offset += read_word(ip);
     put_num(d, offset);
+    return ip;
 }
 
 // The element lies K bytes behind the table's start.
-void op_ldconst() {
-    uint16_t type = read_word();
-    uint32_t table = read_code_address();
-    uint32_t at = table + uint16_t(read_num());
+const uint8_t* op_ldconst(const uint8_t* ip) {
+    uint16_t type = read_word(ip);
+    uint32_t table = read_code_address(ip);
+    uint32_t at = table + uint16_t(read_num(ip));
     if (type == MARK_NUMBER) {
         int16_t value = image_number(at);
-        put_num(read_addr(), value);
-        return;
+        put_num(read_addr(ip), value);
+        return ip;
     }
     size_t length = image_string(at, g_work, HALF_WORK);
-    put_str(read_addr(STRING_SIZE), g_work, length);
+    put_str(read_addr(ip, STRING_SIZE), g_work, length);
+    return ip;
 }
 
 // The source is decoded in the caller's frame, the destination in the new one.
-void op_arg() {
-    uint16_t type = read_word();
+const uint8_t* op_arg(const uint8_t* ip) {
+    uint16_t type = read_word(ip);
     if (g_depth == 0) {
         run_fault(STATUS_ERROR);
-        return;
+        return ip;
     }
-    g_frameBase = g_frames[g_depth - 1];
+    set_frame(g_frames[g_depth - 1]);
     if (type == MARK_NUMBER) {
-        int16_t x = read_num();
-        g_frameBase = g_frames[g_depth];
-        put_num(read_addr(), x);
-        return;
+        int16_t x = read_num(ip);
+        set_frame(g_frames[g_depth]);
+        put_num(read_addr(ip), x);
+        return ip;
     }
-    size_t length = read_str(g_work, HALF_WORK);
-    g_frameBase = g_frames[g_depth];
-    put_str(read_addr(STRING_SIZE), g_work, length);
+    size_t length = read_str(ip, g_work, HALF_WORK);
+    set_frame(g_frames[g_depth]);
+    put_str(read_addr(ip, STRING_SIZE), g_work, length);
+    return ip;
 }
 
 // The source is decoded in the frame just left, whose memory is still intact.
-void op_result() {
-    uint32_t size = read_word() == MARK_STRING ? STRING_SIZE : NUMBER_SIZE;
+const uint8_t* op_result(const uint8_t* ip) {
+    uint32_t size = read_word(ip) == MARK_STRING ? STRING_SIZE : NUMBER_SIZE;
     if (g_depth + 1 >= MAX_FRAMES) {
         run_fault(STATUS_ERROR);
-        return;
+        return ip;
     }
-    g_frameBase = g_frames[g_depth + 1];
-    const uint8_t* source = read_addr(size);
-    g_frameBase = g_frames[g_depth];
-    uint8_t* d = read_addr(size);
+    set_frame(g_frames[g_depth + 1]);
+    const uint8_t* source = read_addr(ip, size);
+    set_frame(g_frames[g_depth]);
+    uint8_t* d = read_addr(ip, size);
     std::memmove(d, source, size);
+    return ip;
 }

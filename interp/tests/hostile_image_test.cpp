@@ -94,9 +94,11 @@ TEST_F(HostileImage, BuiltinOneIsStrcmp) {
 // each run ends with an end code (or is stopped) and never touches memory it
 // does not own.
 TEST_F(HostileImage, TruncatedAndMutatedFilesEndCleanly) {
-    const char* text = "A$ = \"AB\"\nB = 3\n1 PRINT A$; B\nXPRINT A$ + \"C\"; B * 2\n"
-                       "B = B - 1\nIF B THEN GOTO 1\nLOCATE(2, 3)\nBOX(1, 2, 30, 40)\n"
-                       "C = STRCMP(A$, \"A\")\nGOSUB 2\nEND\n2 C$ = CHR$(65)\nRETURN\n";
+    const char* text = "DECLARE FUNCTION F$(X, S$)\nA$ = \"AB\"\nB = 3\n1 PRINT A$; B\n"
+                       "XPRINT A$ + \"C\"; B * 2\nB = B - 1\nIF B THEN GOTO 1\nLOCATE(2, 3)\n"
+                       "BOX(1, 2, 30, 40)\nC = STRCMP(A$, \"A\")\nGOSUB 2\nA$ = F$(B, A$)\nEND\n"
+                       "2 C$ = CHR$(65)\nRETURN\nFUNCTION F$(X, S$)\nDIM T(3)\nT(X) = X\n"
+                       "F$ = S$ + CHR$(T(X))\nX = 5\nEND FUNCTION\n";
     RunResult first = run(text);
     ASSERT_EQ(first.exit_status, 0);
     std::vector<uint8_t> real;

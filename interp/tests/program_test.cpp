@@ -56,9 +56,51 @@ const ProgramCase g_programs[] = {
      "S = 0\nFOR I = 10 TO 1 STEP -3\nS = S + I\nNEXT I\nXPRINT S; I\nEND\n", "", "22;-2", 0},
     {"return_without_gosub", "RETURN\nXPRINT 1\nEND\n", "", "1", 0},
     {"on_gosub_out_of_range",
-     "N = 0\nON N GOSUB 1, 2\nN = 3\nON N GOSUB 1, 2\nN = 2\nON N GOSUB 1, 2\nXPRINT \"end\"\n"
-     "END\n1 XPRINT 1\nRETURN\n2 XPRINT 2\nRETURN\n",
+     "N = 0\nON N GOSUB 1, 2\nN = 3\nON N GOSUB 1, 2\nN = -1\nON N GOSUB 1, 2\nN = 2\n"
+     "ON N GOSUB 1, 2\nXPRINT \"end\"\nEND\n1 XPRINT 1\nRETURN\n2 XPRINT 2\nRETURN\n",
      "", "2|end", 0},
+    {"select_case",
+     "FOR I = 1 TO 4\nSELECT CASE I\nCASE 1\nXPRINT \"one\"\nCASE 2\nXPRINT \"two\"\n"
+     "CASE ELSE\nXPRINT \"else\"\nEND SELECT\nNEXT I\nEND\n",
+     "", "one|two|else|else", 0},
+    {"select_fourth_level",
+     "N = 1\nSELECT CASE N\nCASE 1\nSELECT CASE N\nCASE 1\nSELECT CASE N\nCASE 1\n"
+     "XPRINT \"three\"\nSELECT CASE N\nCASE 1\nXPRINT \"four\"\nEND SELECT\nEND SELECT\n"
+     "END SELECT\nEND SELECT\nEND\n",
+     "", "three", 5},
+    {"do_loop_forms",
+     "N = 0\nDO WHILE N < 3\nINC N\nLOOP\nXPRINT N\nDO UNTIL N = 0\nDEC N\nLOOP\nXPRINT N\n"
+     "DO\nINC N\nLOOP WHILE N < 5\nXPRINT N\nDO\nINC N\nLOOP UNTIL N >= 8\nXPRINT N\n"
+     "DO\nINC N\nIF N = 10 THEN EXIT DO\nLOOP\nXPRINT N\nWHILE N > 7\nDEC N\nWEND\nXPRINT N\n"
+     "DO WHILE N > 100\nXPRINT \"never\"\nLOOP\nDO\nXPRINT \"once\"\nLOOP WHILE N > 100\nEND\n",
+     "", "3|0|5|8|10|7|once", 0},
+    {"sub_copies_arguments_back",
+     "DECLARE SUB P(A, B$)\nX = 1\nY$ = \"a\"\nP(X, Y$)\nXPRINT X; Y$\nP(5, \"lit\")\nXPRINT X\n"
+     "END\nSUB P(A, B$)\nA = A + 10\nB$ = B$ + \"b\"\nXPRINT A; B$\nEND SUB\n",
+     "", "11;ab|11;ab|15;litb|11", 0},
+    {"function_results",
+     "DECLARE FUNCTION TWICE$(S$)\nDECLARE FUNCTION FNA(X)\nDEF FNA(X) = X * 2 + 1\n"
+     "XPRINT TWICE$(\"ab\"); FNA(20); FNA(FNA(1))\nEND\n"
+     "FUNCTION TWICE$(S$)\nTWICE$ = S$ + S$\nEND FUNCTION\n",
+     "", "abab;41;7", 0},
+    {"recursion_to_five_calls",
+     "DECLARE FUNCTION FACT(N)\nXPRINT FACT(5)\nXPRINT FACT(6)\nEND\nFUNCTION FACT(N)\n"
+     "IF N <= 1 THEN\nFACT = 1\nELSE\nFACT = N * FACT(N - 1)\nEND IF\nEND FUNCTION\n",
+     "", "120", 5},
+    {"frames_that_do_not_fit",
+     "DECLARE SUB R(N)\nR(1)\nEND\nSUB R(N)\nDIM A(1000)\nA(1000) = N\nXPRINT A(1000)\n"
+     "R(N + 1)\nEND SUB\n",
+     "", "1|2|3|4", 2},
+    {"shared_array_in_sub",
+     "DECLARE SUB FILL(N)\nDIM SHARED V(5)\nFILL(5)\nXPRINT V(0); V(3); V(5)\nEND\n"
+     "SUB FILL(N)\nFOR I = 0 TO N\nV(I) = I * I\nNEXT I\nEND SUB\n",
+     "", "0;9;25", 0},
+    {"data_per_procedure",
+     "DECLARE SUB P()\nDATA 1, 2\nREAD A\nP()\nREAD B\nXPRINT A; B\nRESTORE\nREAD C\nXPRINT C\n"
+     "P()\nEND\nSUB P()\nDATA 10, 20\nREAD X\nXPRINT X\nRESTORE\nREAD Y\nXPRINT Y\nEND SUB\n",
+     "", "10|10|1;2|1|10|10", 0},
+    {"procedure_without_data", "DECLARE SUB Q()\nDATA 5\nQ()\nEND\nSUB Q()\nREAD Z\nEND SUB\n", "",
+     "", 12},
     {"stop", "XPRINT 1\nSTOP\nXPRINT 2\nEND\n", "", "1", 9},
     {"runs_off_the_end", "GOTO 1\nEND\n1 XPRINT 1\n", "", "1", 9},
     {"input", "INPUT A\nINPUT B\nINPUT S$\nXPRINT A; B; S$\nEND\n",
