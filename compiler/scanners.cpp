@@ -61,11 +61,14 @@ int extract_item(const char* text, std::string& out, const char* delimiters) {
     return i;
 }
 
-int count_commas(const char* group) {
-    int depth = 0, commas = 0;
+namespace {
+
+// The position of the next comma outside quotes and nested parentheses, or of the
+// end of the text; depth is the nesting at which the walk starts.
+int next_comma(const char* text, int i, int depth) {
     bool quoted = false;
-    for (int i = 0; group[i]; ++i) {
-        char c = group[i];
+    for (; text[i]; ++i) {
+        char c = text[i];
         if (c == '"')
             quoted = !quoted;
         else if (quoted)
@@ -74,9 +77,20 @@ int count_commas(const char* group) {
             ++depth;
         else if (c == ')')
             --depth;
-        else if (c == ',' && depth == 1)
-            ++commas;
+        else if (c == ',' && depth == 0)
+            break;
     }
+    return i;
+}
+
+} // namespace
+
+int count_commas(const char* group) {
+    if (!group[0]) return 0;
+    int commas = 0;
+    // Inside the group's own parentheses; its closing one ends the walk.
+    for (int i = next_comma(group, 1, 0); group[i]; i = next_comma(group, i + 1, 0))
+        ++commas;
     return commas;
 }
 
@@ -91,22 +105,7 @@ std::vector<std::string> split_arguments(const std::string& group) {
         extract_item(inner.c_str() + pos, item, ",)");
         args.push_back(item);
         // Step over the item and its trailing blanks to the comma.
-        int depth = 0;
-        bool quoted = false;
-        int i = pos;
-        for (; inner[i]; ++i) {
-            char c = inner[i];
-            if (c == '"')
-                quoted = !quoted;
-            else if (quoted)
-                continue;
-            else if (c == '(')
-                ++depth;
-            else if (c == ')')
-                --depth;
-            else if (c == ',' && depth == 0)
-                break;
-        }
+        int i = next_comma(inner.c_str(), pos, 0);
         if (inner[i] != ',') break;
         pos = i + 1;
     }

@@ -270,19 +270,7 @@ uint64_t Execute(uint64_t limit) {
             continue;
         }
 
-        case OpServiceA: {
-            if (room < 10) break;
-            uint8_t* a = Locate(ins[1] >> 2, ins + 2, 4, mem, size);
-            uint8_t* b = Locate(ins[1], ins + 6, 4, mem, size);
-            if (!a || !b) {
-                fault = Machine.Fault;
-                break;
-            }
-            Store32(a, ServiceA(Load32(b)));
-            Advance(p, 10);
-            continue;
-        }
-
+        case OpServiceA:
         case OpServiceB: {
             if (room < 10) break;
             uint8_t* a = Locate(ins[1] >> 2, ins + 2, 4, mem, size);
@@ -291,8 +279,12 @@ uint64_t Execute(uint64_t limit) {
                 fault = Machine.Fault;
                 break;
             }
-            ServiceB(Load32(a), Load32(b));
-            if (Machine.Halt) return count;
+            if (op >> 4 == OpServiceA) {
+                Store32(a, ServiceA(Load32(b)));
+            } else {
+                ServiceB(Load32(a), Load32(b));
+                if (Machine.Halt) return count;
+            }
             Advance(p, 10);
             continue;
         }
