@@ -1,13 +1,8 @@
 // Tests, jumps, GOSUB and procedure calls with their frames, and SELECT CASE.
 // A test either lets the jump behind it run or skips it.
-#include "handlers.h"
-#include "operands.h"
+#include "hot_handlers.h"
 
 namespace {
-inline const uint8_t* skip_if(const uint8_t* ip, bool condition) {
-    return condition ? ip + JUMP_SIZE : ip;
-}
-
 // Pushes the return address; a 6th ends the run with code 5.
 inline bool push_return(uint32_t address) {
     if (g_returnCount >= MAX_RETURNS) {
@@ -35,10 +30,6 @@ const uint8_t* op_elseif(const uint8_t* ip) {
     bool skip = read_num(ip) != 0;
     return skip_if(ip, skip);
 }
-const uint8_t* op_if(const uint8_t* ip) {
-    bool skip = read_num(ip) != 0;
-    return skip_if(ip, skip);
-}
 const uint8_t* op_loopuntil(const uint8_t* ip) {
     bool skip = read_num(ip) != 0;
     return skip_if(ip, skip);
@@ -46,18 +37,6 @@ const uint8_t* op_loopuntil(const uint8_t* ip) {
 const uint8_t* op_while(const uint8_t* ip) {
     bool skip = read_num(ip) != 0;
     return skip_if(ip, skip);
-}
-
-const uint8_t* op_fortest(const uint8_t* ip) {
-    int16_t a = read_num(ip);
-    int16_t b = read_num(ip);
-    int16_t s = read_num(ip);
-    return skip_if(ip, s >= 0 ? a <= b : a >= b);
-}
-
-const uint8_t* op_jmp(const uint8_t* ip) {
-    uint32_t target = read_code_address(ip);
-    return jump_to(ip, target);
 }
 
 const uint8_t* op_call(const uint8_t* ip) {

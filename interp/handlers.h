@@ -12,12 +12,13 @@ using Handler = const uint8_t* (*)(const uint8_t* ip);
 // g_ip, which the loop sets before and takes back after them.
 using SlowHandler = void (*)();
 
+// The hot ones (MOV, ADD, SUB, INC, DEC, ADDTO, IF, FORTEST, JMP) are inline, in
+// hot_handlers.h.
+
 // Operators.
 const uint8_t* op_band(const uint8_t* ip);
 const uint8_t* op_mul(const uint8_t* ip);
-const uint8_t* op_add(const uint8_t* ip);
 const uint8_t* op_pos(const uint8_t* ip);
-const uint8_t* op_sub(const uint8_t* ip);
 const uint8_t* op_neg(const uint8_t* ip);
 const uint8_t* op_div(const uint8_t* ip);
 const uint8_t* op_shl(const uint8_t* ip);
@@ -39,10 +40,6 @@ const uint8_t* op_or(const uint8_t* ip);
 const uint8_t* op_xor(const uint8_t* ip);
 
 // Variables, arrays and constant tables.
-const uint8_t* op_mov(const uint8_t* ip);
-const uint8_t* op_inc(const uint8_t* ip);
-const uint8_t* op_dec(const uint8_t* ip);
-const uint8_t* op_addto(const uint8_t* ip);
 const uint8_t* op_index(const uint8_t* ip);
 const uint8_t* op_ldconst(const uint8_t* ip);
 
@@ -51,12 +48,9 @@ const uint8_t* op_caseeq(const uint8_t* ip);
 const uint8_t* op_dountil(const uint8_t* ip);
 const uint8_t* op_dowhile(const uint8_t* ip);
 const uint8_t* op_elseif(const uint8_t* ip);
-const uint8_t* op_if(const uint8_t* ip);
 const uint8_t* op_loopuntil(const uint8_t* ip);
 const uint8_t* op_loopwhile(const uint8_t* ip);
 const uint8_t* op_while(const uint8_t* ip);
-const uint8_t* op_fortest(const uint8_t* ip);
-const uint8_t* op_jmp(const uint8_t* ip);
 const uint8_t* op_call(const uint8_t* ip);
 const uint8_t* op_ongosub(const uint8_t* ip);
 const uint8_t* op_return(const uint8_t* ip);

@@ -2,20 +2,10 @@
 // operand, destination. Results keep their low 16 bits.
 #include <cstring>
 
-#include "handlers.h"
-#include "operands.h"
+#include "hot_handlers.h"
 
 namespace {
 constexpr size_t HALF_WORK = WORK_SIZE / 2;
-
-template <class Op>
-inline const uint8_t* binary(const uint8_t* ip, Op op) {
-    int32_t r = read_num(ip);
-    int32_t l = read_num(ip);
-    uint8_t* d = read_addr(ip);
-    put_num(d, op(l, r));
-    return ip;
-}
 
 // Division and MOD by zero end the run and write nothing.
 template <class Op>
@@ -60,8 +50,10 @@ inline const uint8_t* compare(const uint8_t* ip, Holds holds) {
     put_num(d, holds(order) ? 1 : 0);
     return ip;
 }
+} // namespace
 
-[[gnu::noinline]] const uint8_t* concatenate(const uint8_t* ip) {
+// String + string; longer than 31 bytes ends the run and writes nothing.
+const uint8_t* concatenate(const uint8_t* ip) {
     char* right = g_work + HALF_WORK;
     size_t right_length = read_str(ip, right, HALF_WORK);
     size_t left_length = read_str(ip, g_work, HALF_WORK);
@@ -74,16 +66,7 @@ inline const uint8_t* compare(const uint8_t* ip, Holds holds) {
     put_str(d, g_work, left_length + right_length);
     return ip;
 }
-} // namespace
 
-const uint8_t* op_add(const uint8_t* ip) {
-    if (read_word(ip) != MARK_NUMBER) return concatenate(ip);
-    return binary(ip, [](int32_t l, int32_t r) { return l + r; });
-}
-
-const uint8_t* op_sub(const uint8_t* ip) {
-    return binary(ip, [](int32_t l, int32_t r) { return l - r; });
-}
 const uint8_t* op_mul(const uint8_t* ip) {
     return binary(ip, [](int32_t l, int32_t r) { return l * r; });
 }

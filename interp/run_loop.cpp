@@ -1,16 +1,18 @@
 // The dispatch loop: one table look-up per instruction, then the two tests that
 // end a run (a stop request, a status other than running). The instruction
 // pointer stays in a register; g_ip holds it only for the slow handlers and once
-// the loop has ended.
-#include "handlers.h"
+// the loop has ended. Under GCC the loop is threaded: the hot handlers run in its
+// body, each ending in a jump of its own through a table of labels.
 #include "interp.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "handover.h"
+#include "hot_handlers.h"
 #include "intermediate_code.h"
 #include "interp_state.h"
-#include "operands.h"
 
 namespace {
 // Routine n of OP_BUILTIN runs handler 94 + n.
@@ -125,18 +127,62 @@ const uint8_t* op_builtin(const uint8_t* ip) {
     unsigned index = (BUILTIN_BASE + *ip++) & 0xFF;
     return g_handlers[index](ip);
 }
+
+// The handlers the threaded loop runs in its own body.
+#define HOT_HANDLERS(X)                                                                            \
+    X(OP_MOV, op_mov)                                                                              \
+    X(OP_ADD, op_add)                                                                              \
+    X(OP_SUB, op_sub)                                                                              \
+    X(OP_INC, op_inc)                                                                              \
+    X(OP_DEC, op_dec)                                                                              \
+    X(OP_ADDTO, op_addto)                                                                          \
+    X(OP_IF, op_if)                                                                                \
+    X(OP_FORTEST, op_fortest)                                                                      \
+    X(OP_JMP, op_jmp)
+
+// The two ends a run notices after every instruction: a stop request, and a
+// status other than running.
+inline bool run_ended() {
+    return (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) | (g_status != STATUS_RUNNING);
+}
 } // namespace
 
 uint8_t run_loop() {
     const uint8_t* ip = g_ip;
+#if defined(__GNUC__)
+    // Threaded dispatch: a hot handler pays no call or return, and its own jump
+    // to the next one is predicted from where it stands. The other indices run
+    // their handler through the table.
+    void* jump[256];
+    std::fill(std::begin(jump), std::end(jump), &&through_table);
+#define SET_LABEL(opcode, handler) jump[opcode] = &&run_##handler;
+    HOT_HANDLERS(SET_LABEL)
+#undef SET_LABEL
+#define DISPATCH()                                                                                 \
+    do {                                                                                           \
+        if (run_ended()) goto ended;                                                               \
+        goto* jump[*ip++];                                                                         \
+    } while (0)
+
+    goto* jump[*ip++];
+through_table:
+    ip = g_handlers[ip[-1]](ip);
+    DISPATCH();
+#define RUN_LABEL(opcode, handler)                                                                 \
+    run_##handler : ip = handler(ip);                                                              \
+    DISPATCH();
+    HOT_HANDLERS(RUN_LABEL)
+#undef RUN_LABEL
+#undef DISPATCH
+#else
     for (;;) {
         unsigned index = *ip++;
         ip = g_handlers[index](ip);
-        // One branch for both ends: a stop request, a status other than running.
-        bool stopped = g_runState.load(std::memory_order_relaxed) == RUN_IDLE;
-        if (stopped | (g_status != STATUS_RUNNING)) {
-            g_ip = ip;
-            return stopped ? uint8_t(STATUS_END) : g_status;
-        }
+        if (run_ended()) goto ended;
     }
+#endif
+ended:
+    g_ip = ip;
+    // A stop request ends the run without a message, whatever the status.
+    return g_runState.load(std::memory_order_relaxed) == RUN_IDLE ? uint8_t(STATUS_END) : g_status;
 }

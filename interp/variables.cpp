@@ -2,43 +2,15 @@
 // of arguments and results between frames.
 #include <cstring>
 
-#include "handlers.h"
-#include "operands.h"
+#include "hot_handlers.h"
 
 namespace {
 constexpr size_t HALF_WORK = WORK_SIZE / 2;
-
-// Kept out of line, so that the numeric path needs few registers.
-[[gnu::noinline]] const uint8_t* move_string(const uint8_t* ip) {
-    size_t length = read_str(ip, g_work, HALF_WORK);
-    put_str(read_addr(ip, STRING_SIZE), g_work, length);
-    return ip;
-}
 } // namespace
 
-const uint8_t* op_mov(const uint8_t* ip) {
-    if (read_word(ip) != MARK_NUMBER) return move_string(ip);
-    int16_t x = read_num(ip);
-    put_num(read_addr(ip), x);
-    return ip;
-}
-
-const uint8_t* op_inc(const uint8_t* ip) {
-    uint8_t* d = read_addr(ip);
-    put_num(d, get_num(d) + 1);
-    return ip;
-}
-
-const uint8_t* op_dec(const uint8_t* ip) {
-    uint8_t* d = read_addr(ip);
-    put_num(d, get_num(d) - 1);
-    return ip;
-}
-
-const uint8_t* op_addto(const uint8_t* ip) {
-    int16_t x = read_num(ip);
-    uint8_t* d = read_addr(ip);
-    put_num(d, get_num(d) + x);
+const uint8_t* move_string(const uint8_t* ip) {
+    size_t length = read_str(ip, g_work, HALF_WORK);
+    put_str(read_addr(ip, STRING_SIZE), g_work, length);
     return ip;
 }
 

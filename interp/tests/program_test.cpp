@@ -189,6 +189,16 @@ TEST_F(ScreenRun, RunErrorTextAtTopLeft) {
     EXPECT_EQ(run_file("").exit_status, 10);
 }
 
+// A stop request reaches a loop that runs only the loop's own hot handlers (MOV,
+// SUB, IF, ADD, ADDTO, FORTEST, JMP): the run ends with code 0 and no message.
+TEST_F(ScreenRun, StopEndsAnEndlessLoop) {
+    RunResult result =
+        run("1 FOR I = 1 TO 2\nI = I - 1\nIF I THEN S = S + 1\nNEXT I\nGOTO 1\nEND\n", "", 200);
+    EXPECT_EQ(result.exit_status, EXIT_RUN_TIMEOUT);
+    EXPECT_EQ(result.end_code, 0);
+    EXPECT_EQ(ink_count(m_screen.screen), 0);
+}
+
 TEST_F(ScreenRun, SeventhPrintStartsANewScreen) {
     run("PRINT \"A\"\nPRINT \"B\"\nPRINT \"C\"\nPRINT \"D\"\nPRINT \"E\"\nPRINT \"F\"\n"
         "PRINT \"G\"\nEND\n");
