@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "code_buffer.h"
+#include "gb2312.h"
 #include "symbols.h"
 
 namespace {
@@ -143,7 +144,10 @@ void write_header(CompilerContext* ctx) {
     put_header_byte(0, 16);
     // The name field holds 31 bytes and a NUL; a longer name is cut before a
     // character that would not fit whole.
-    const std::string& name = ctx->program_name;
+    // Paths are UTF-8 here; the file holds GB2312. A name that does not
+    // convert (already GB2312 bytes, say) is kept as it is.
+    std::string name;
+    if (!utf8_to_gb2312(ctx->program_name, name)) name = ctx->program_name;
     size_t keep = 0;
     while (keep < name.size()) {
         size_t width = uint8_t(name[keep]) >= 0x80 ? 2 : 1;

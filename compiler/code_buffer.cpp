@@ -186,23 +186,27 @@ static bool is_test(uint8_t opcode) {
     }
 }
 
-// A page-break jump is 4 bytes; the room checked for an instruction keeps 4
-// bytes free behind it, so the next break jump always fits whole in its page.
-// A test instruction also makes room for its own jump, which then follows it
-// without a check: the test skips exactly those 4 bytes.
+// A page-break jump is 4 bytes; the room checked for an instruction is its
+// reserve and 4 bytes behind it, so the next break jump always fits whole in
+// its page. STOP (no reserve) and RESTORE (a 5-byte record behind a reserve of
+// 1) count with their real length. A test instruction also makes room for its
+// own jump, which then follows it without a check: the test skips exactly
+// those 4 bytes.
 void emit_op(uint8_t opcode) {
     bool jump_of_test = g_afterTest && opcode == OP_JMP;
     g_afterTest = is_test(opcode);
     if (!jump_of_test) {
         uint32_t room = uint32_t(reserve_size(opcode));
-        if (room < 4) room = 4;
+        if (opcode == OP_RESTORE) room = 6;
+        if (room == 0) room = 1;
+        room += 4;
         if (g_afterTest) room += 4;
         uint32_t pos = g_codeBuffer.position;
         uint32_t page_end = (page_of(pos) + 1) * CODE_PAGE_SIZE;
         // Only a list instruction longer than its reserve can leave less than
         // 4 bytes; then the next instruction runs on into the next page, which
         // the interpreter reads as one contiguous block.
-        if (pos + room + 4 > page_end && pos + 4 <= page_end) {
+        if (pos + room > page_end && pos + 4 <= page_end) {
             put(g_codeBuffer, OP_JMP);
             emit_address(page_end);
             g_codeBuffer.position = page_end;

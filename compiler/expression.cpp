@@ -58,7 +58,7 @@ enum Row {
 // one (column, by class).
 enum Relation : char { S = 'S', R = 'R', M = 'M', E = 'E' };
 const char g_relations[11][12] = {
-    "RSRRRSSSSRR", "RRRRRSRSSRR", "SSRRSSSSSRR", "SSSRSSSSSRR", "SSRRRSSSSRR", "RRRRRMRERRR",
+    "RSRRRSSSSRR", "RRRRRSRSSRR", "SSRRSSSSSRR", "SSSRSSSSSRR", "SSRRRSSSSRR", "RRRRRMRESRR",
     "SSRRRSRSSRR", "RRRRRSRSSRR", "SSSSSSSSSME", "RRRRRERERRR", "SSSSSSSSSEM",
 };
 

@@ -84,6 +84,18 @@ TEST(BscFile, LongProgramNamesAreCutWhole) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[2])), std::string(30, 'n'));
 }
 
+TEST(BscFile, ProgramNameIsStoredAsGb2312) {
+    TempDir dir;
+    write_whole_file(dir.file("p.bas"), "END\n", 4);
+    set_message_sink([](const std::string&) {});
+    compile_file(dir.file("p.bas"), dir.file("测试.bsc"));
+    set_message_sink({});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_whole_file(dir.file("测试.bsc"), bytes));
+    ASSERT_EQ(bytes.size(), 79u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[2])), "\xB2\xE2\xCA\xD4");
+}
+
 struct PageCase {
     uint32_t at; // write position before the instruction
     uint8_t opcode;
@@ -94,11 +106,15 @@ TEST(PageBreaks, JumpAlwaysFitsWholeAndNeverSplitsATest) {
     const PageCase cases[] = {
         {0x3FED, OP_MOV, false}, // 15 bytes of reserve and 4 for a later jump fit exactly
         {0x3FEE, OP_MOV, true},
-        {0x3FF8, OP_END, false}, // reserves below 4 count as 4
-        {0x3FF9, OP_END, true},
+        {0x3FFB, OP_END, false}, // a reserve of 1 and the 4 bytes of a jump
+        {0x3FFC, OP_END, true},
+        {0x3FFB, OP_STOP, false}, // no reserve: its own byte counts
+        {0x3FFC, OP_STOP, true},
+        {0x3FF6, OP_RESTORE, false}, // its DATA-pointer record counts
+        {0x3FF7, OP_RESTORE, true},
         {0x3FF1, OP_IF, false}, // a test makes room for its own jump as well
         {0x3FF2, OP_IF, true},
-        {0x7FF9, OP_CLS, true}, // any page, not only the first
+        {0x7FFC, OP_CLS, true}, // any page, not only the first
     };
     for (const PageCase& c : cases) {
         ASSERT_TRUE(allocate_buffer(g_codeBuffer, CODE_BUFFER_SIZE));
@@ -127,9 +143,9 @@ TEST(PageBreaks, JumpAlwaysFitsWholeAndNeverSplitsATest) {
     emit_word(1);
     emit_op(OP_JMP);
     EXPECT_EQ(g_codeBuffer.position, 0x3FF7u);
-    g_codeBuffer.position = 0x3FF9;
+    g_codeBuffer.position = 0x3FFC;
     emit_op(OP_END);
-    EXPECT_EQ(g_codeBuffer.bytes[0x3FF9], OP_JMP);
+    EXPECT_EQ(g_codeBuffer.bytes[0x3FFC], OP_JMP);
     EXPECT_EQ(g_codeBuffer.bytes[0x4000], OP_END);
     release_buffers();
 }
@@ -140,9 +156,9 @@ TEST(PageBreaks, ACompiledProgramCrossesPages) {
         source += "CLS\n";
     CompileOutcome out = compile_source(source + "END\n");
     ASSERT_EQ(out.message, "编译成功!");
-    // CLS from 0x4B on; the last one that leaves room for a jump is at 0x3FF8.
-    EXPECT_EQ(hex(&out.bsc[0x3FF8], 9), "051E01000000000005");
-    EXPECT_EQ(out.bsc.size(), 0x4000u + (16400 - (0x3FF9 - 0x4B)) + 2 + 2);
+    // CLS from 0x4B on; the last one that leaves room for a jump is at 0x3FFB.
+    EXPECT_EQ(hex(&out.bsc[0x3FFB], 6), "051E01000005");
+    EXPECT_EQ(out.bsc.size(), 0x4000u + (16400 - (0x3FFC - 0x4B)) + 2 + 2);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ TEST_F(ExpressionTest, CodeShapes) {
         {"A = - - - 5", "3C FBFF0500 2000"},
         {"A = NOT NOT 3", "4E FBFF0300 2000  4E 2000 2000"},
         {"A = NOT - B", "3C 2200 2000  4E 2000 2000"},
+        {"A = -(B + 1)", "39 FDFF FBFF0100 2200 2000  3C 2000 2000"},
         {"A = 7 \\\\ 2", "46 FBFF0200 FBFF0700 2000"},
         {"A = 40000", "51 FDFF FBFF409C 2000"},
         {"A = 1.9", "51 FDFF FBFF0100 2000"},

@@ -66,7 +66,7 @@ TEST(CompileMessages, LimitsAfterAStatement) {
     // 1023 variables compile; the statement that makes the 1024th stops the compile.
     std::string source;
     for (int i = 0; i < 1023; ++i)
-        source += "V" + std::to_string(i) + " = 1\n";
+        source.append("V").append(std::to_string(i)).append(" = 1\n");
     EXPECT_EQ(compile_source(source + "END\n").message, "编译成功!");
     EXPECT_EQ(compile_source(source + "W = 1\nEND\n").message, "第1024行:循环等嵌套语句太多");
     // More than 1024 image constants.
@@ -77,7 +77,7 @@ TEST(CompileMessages, LimitsAfterAStatement) {
     // More than 9216 bytes of variables in the main program.
     std::string strings;
     for (int i = 0; i < 289; ++i)
-        strings += "S" + std::to_string(i) + "$ = \"\"\n";
+        strings.append("S").append(std::to_string(i)).append("$ = \"\"\n");
     EXPECT_EQ(compile_source(strings + "END\n").message, "编译错误,basic程序使用太多内存");
 }
 
