@@ -28,7 +28,9 @@ void show_box(const QString& text, const QString& caption) {
 
 std::string CEmulatorApp::profile_path() {
     QString directory = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // Named after the program the user started: halden hands its own name on when
+    // it starts the dialog program.
+    QString name = QFileInfo(QCoreApplication::arguments().value(0)).completeBaseName();
     if (name.isEmpty()) name = QStringLiteral("halden");
     return QDir(directory).filePath(name + QStringLiteral(".ini")).toStdString();
 }

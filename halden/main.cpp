@@ -3,19 +3,24 @@
 // a window it serves two command lines: --compile compiles one source file and
 // prints the outcome; --run runs a .bsc file through the emulator's interpreter
 // thread, the command line playing the dialog's part.
+//
+// The dialog is a program of its own beside this one, halden-dialog, so that the
+// command lines start without loading the window system's libraries.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "compile_driver.h"
 #include "compile_messages.h"
 #include "emu_screen.h"
-#include "emulator_app.h"
 #include "emulator_start.h"
 #include "headless_run.h"
 #include "interp.h"
 #include "key_script.h"
+#include "paths.h"
 #include "screen_file.h"
 #include "show_message.h"
 
@@ -91,6 +96,14 @@ int run_command(int argc, char** argv) {
     }
     return outcome.exit_status;
 }
+// Replaces this process with the dialog program, handing on the arguments and
+// the name the user started (the dialog's profile is named after it).
+int open_dialog(char** argv) {
+    const std::string program = join_path(executable_directory(), "halden-dialog");
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "halden: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return EXIT_FAILURE;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,5 +111,5 @@ int main(int argc, char** argv) {
         return compile_command(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "--run") == 0) return run_command(argc, argv);
     if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return usage();
-    return CEmulatorApp::run(argc, argv);
+    return open_dialog(argv);
 }
