@@ -143,7 +143,10 @@ uint32_t TextToFloat(const Args& r) {
 
 uint32_t CharacterAt(const Args& r) {
     StringRef s = ResolveString(r.a);
-    if (!s || int32_t(r.b) < 0 || r.b >= s.Length) return uint32_t(-1);
+    if (!s || int32_t(r.b) < 0 || r.b > s.Length) return uint32_t(-1);
+    // The terminating zero reads as 0, so loops that stop at it end; it is not
+    // read, since a text cut off by the end of memory has none.
+    if (r.b == s.Length) return 0;
     return uint32_t(int32_t(int8_t(s.Text[r.b])));
 }
 
@@ -253,7 +256,8 @@ uint32_t RightPart(const Args& r) {
 }
 
 // 37: s <- n bytes of t from byte c, n = d bounded by the length of s; the result
-// is the number of bytes copied (fewer when t ends first).
+// is n. When t ends first, its text up to its end is all that is copied: the
+// bytes behind its zero byte are not text.
 uint32_t MiddlePart(const Args& r) {
     StringRef s = ResolveString(r.a), t = ResolveString(r.b);
     int32_t c = int32_t(r.c), d = int32_t(r.d);
@@ -262,8 +266,8 @@ uint32_t MiddlePart(const Args& r) {
     if (int64_t(c) + d > int64_t(s.Length)) n = int64_t(s.Length) - c;
     if (n < 0) n = 0;
     int64_t available = uint32_t(c) < t.Length ? int64_t(t.Length) - c : 0;
-    if (n > available) n = available;
-    StoreString(s, available ? t.Text + c : t.Text, uint32_t(n));
+    int64_t copied = n < available ? n : available;
+    StoreString(s, available ? t.Text + c : t.Text, uint32_t(copied));
     return uint32_t(n);
 }
 

@@ -92,7 +92,8 @@ TEST_F(ServiceATest, ServicesByTable) {
         {"mov r7, #gb\nmov r6, #s1", 9, "1"},
         // characters
         {"mov r7, #s1\nmov r6, #1", 12, "'b'"},
-        {"mov r7, #s1\nmov r6, #3", 12, "-1"},
+        {"mov r7, #s1\nmov r6, #3", 12, "0"},
+        {"mov r7, #s1\nmov r6, #4", 12, "-1"},
         {"mov r7, #s1\nmov r6, #-1", 12, "-1"},
         {"mov r7, #gb", 12, "0xFFFFFFB0"},
         {"mov r7, #0", 12, "-1"},
@@ -122,7 +123,7 @@ TEST_F(ServiceATest, ServicesByTable) {
         {"mov r7, #-1\nmov r6, #-1\nmov r5, #3\nmov r4, #10", 37, "2", "-1", "lo"},
         {"mov r7, #-1\nmov r6, #-1\nmov r5, #5\nmov r4, #1", 37, "-1", "-1", "hello"},
         {"mov r7, #-1\nmov r6, #-1\nmov r5, #1\nmov r4, #-3", 37, "0", "-1", ""},
-        {"mov r7, #-1\nmov r6, #-2\nmov r5, #1\nmov r4, #4", 37, "1", "-1", "b"},
+        {"mov r7, #-1\nmov r6, #-2\nmov r5, #1\nmov r4, #4", 37, "4", "-1", "b"},
         {"mov r7, #-1\nmov r6, #llo\nmov r5, #0", 38, "2"},
         {"mov r7, #-1\nmov r6, #l\nmov r5, #3", 38, "3"},
         {"mov r7, #-1\nmov r6, #-2\nmov r5, #0", 38, "0"},
