@@ -19,12 +19,10 @@ bool read_item(bool numeric, uint8_t* d) {
         run_fault(STATUS_ERROR);
         return false;
     }
+    // A number is required for a numeric variable and a string for a string
+    // one; any other type byte matches neither.
     uint8_t kind = g_image[pointer.address];
-    if (kind != ITEM_NUMBER && kind != ITEM_STRING) {
-        run_fault(STATUS_ERROR);
-        return false;
-    }
-    if ((kind == ITEM_NUMBER) != numeric) {
+    if (kind != (numeric ? ITEM_NUMBER : ITEM_STRING)) {
         run_fault(STATUS_READ_TYPE);
         return false;
     }

@@ -31,12 +31,16 @@ void bi_locate() {
 }
 
 // Esc ends the run quietly (code 0); other function keys GETKEY does not take end
-// it with code 30.
+// it with code 30. A tick already waiting when GETKEY starts comes before any
+// queued key.
 void bi_getkey() {
     uint8_t* d = read_addr();
     if (g_status != STATUS_RUNNING) return;
     DeviceKey key;
-    if (!wait_key(key)) return;
+    if (g_timerFired.load() == 1)
+        key = {KEY_TIMER, TIMER_TICK_CODE};
+    else if (!wait_key(key))
+        return;
     if (key.kind == KEY_TIMER) {
         g_timerFired = 0;
         put_num(d, GETKEY_TICK);

@@ -122,9 +122,11 @@ constexpr std::array<Handler, 256> g_handlers = make_handlers();
 static_assert(BUILTIN_BASE + 31 < HANDLER_COUNT);
 
 // OP_BUILTIN and routine n run handler 94 + n; the loop itself then needs no
-// test for it.
+// test for it. Index 0x52 is OP_BUILTIN's own and has no handler: following it
+// would run another routine number, and a chain of them would recurse.
 const uint8_t* op_builtin(const uint8_t* ip) {
     unsigned index = (BUILTIN_BASE + *ip++) & 0xFF;
+    if (index == OP_BUILTIN) return no_handler(ip);
     return g_handlers[index](ip);
 }
 

@@ -18,6 +18,11 @@ inline int32_t sign_of(int order) {
 void append(uint8_t* d, const char* add, size_t more, int32_t limit) {
     size_t have = strnlen(reinterpret_cast<const char*>(d), MAX_STRING_TEXT);
     if (limit >= 0 && size_t(limit) < more) more = size_t(limit);
+    // Tested before copying: a long image string would overlap its own source.
+    if (have + more > size_t(MAX_STRING_TEXT)) {
+        run_fault(STATUS_VAR_TOO_LONG);
+        return;
+    }
     std::memcpy(g_work, d, have);
     std::memcpy(g_work + have, add, more);
     put_str(d, g_work, have + more);

@@ -23,17 +23,18 @@ const uint8_t* op_index(const uint8_t* ip) {
         run_fault(STATUS_ERROR);
         return ip;
     }
-    int32_t element =
+    // Unsigned arithmetic: only the low 16 bits are kept, whatever the operands.
+    uint32_t element =
         (form == 3 || form == 4 || form == 7 || form == 8) ? STRING_SIZE : NUMBER_SIZE;
-    int32_t index = get_num(d);
+    uint32_t index = uint32_t(int32_t(get_num(d)));
     if (form % 2 == 0) {
-        int32_t dimension = read_word(ip);
-        int32_t second = read_num(ip);
+        uint32_t dimension = read_word(ip);
+        uint32_t second = uint32_t(int32_t(read_num(ip)));
         index = second + dimension * index;
     }
-    int32_t offset = index * element;
+    uint32_t offset = index * element;
     if (form <= 4) offset += read_word(ip);
-    put_num(d, offset);
+    put_num(d, int32_t(offset));
     return ip;
 }
 

@@ -23,6 +23,10 @@ struct Code {
     Code& at(uint8_t page, uint16_t offset) { return op(page).w(offset); }
     // MOV of an immediate number into a destination written by the caller.
     Code& mov_imm(uint16_t value) { return op(OP_MOV).w(MARK_NUMBER).w(MARK_IMMEDIATE).w(value); }
+    Code& text(size_t length, char c) {
+        bytes.insert(bytes.end(), length, uint8_t(c));
+        return op(0);
+    }
 };
 
 struct HostileCase {
@@ -36,6 +40,9 @@ const HostileCase g_cases[] = {
     {"first_instruction_at_0x4b", Code().op(OP_END).bytes, 0, 0},
     {"opcode_without_handler", Code().op(0x00).bytes, 0, 9},
     {"builtin_index_126", Code().op(OP_BUILTIN).op(0x20).bytes, 0, 9},
+    // Routine 0xF4 gives index 0x52, which has no handler: the 0xB3 behind it
+    // (routine 17's index, END) is never run.
+    {"builtin_index_of_builtin", Code().op(OP_BUILTIN).op(0xF4).op(0xB3).bytes, 0, 9},
     {"endprog", Code().op(OP_ENDPROG).bytes, 0, 9},
     {"jump_outside_the_image", Code().op(OP_JMP).at(0x80, 0).bytes, 0, 9},
     {"call_outside_the_image", Code().op(OP_CALL).at(0xFF, 0xFFFF).bytes, 0, 9},
@@ -51,7 +58,53 @@ const HostileCase g_cases[] = {
     {"frame_does_not_fit", Code().op(OP_FRAME).w(0x2000).w(0x1000).w(0).at(0, 0).bytes, 0, 2},
     {"image_constant_outside",
      Code().op(OP_MOV).w(MARK_NUMBER).w(MARK_IMAGE).at(0x90, 0).w(0).bytes, 0, 9},
+    // A DATA item of type byte 2 is neither a number nor a string.
+    {"read_item_of_unknown_type",
+     Code()
+         .op(OP_FRAME)
+         .w(2)
+         .w(2)
+         .w(1)
+         .at(0, 0x5D)
+         .op(OP_READ)
+         .w(MARK_NUMBER)
+         .w(0)
+         .w(MARK_END_LIST)
+         .op(OP_END)
+         .op(2)
+         .w(5)
+         .bytes,
+     0, 11},
+    // STRCAT of a 600-byte image string to "AA": too long, and nothing is copied.
+    {"strcat_of_a_long_image_string",
+     Code()
+         .mov_imm(0x4141)
+         .w(0)
+         .op(OP_BUILTIN)
+         .op(25)
+         .w(0)
+         .w(MARK_IMAGE)
+         .at(0, 0x5E)
+         .op(OP_END)
+         .text(600, 'A')
+         .bytes,
+     0, 3},
     {"read_without_data", Code().op(OP_READ).w(MARK_NUMBER).w(0).w(MARK_END_LIST).bytes, 0, 12},
+    // (J + M x I) x E far beyond 16 bits: only the low 16 bits are kept.
+    {"index_of_a_huge_element",
+     Code()
+         .mov_imm(0x7FFF)
+         .w(0)
+         .op(OP_INDEX)
+         .op(4)
+         .w(0)
+         .w(0xFFFF)
+         .w(MARK_IMMEDIATE)
+         .w(0x7FFF)
+         .w(0x20)
+         .op(OP_END)
+         .bytes,
+     0, 0},
     {"index_form_unknown", Code().op(OP_INDEX).op(9).w(0).bytes, 0, 9},
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "headless_run.h"
+#include "intermediate_code.h"
 
 namespace {
 struct ProgramCase {
@@ -118,8 +119,11 @@ const ProgramCase g_programs[] = {
     {"pause_takes_any_key", "PAUSE\nXPRINT KEYDETECT()\nPAUSE\nXPRINT 2\nEND\n", "{ESC}{UP}", "1|2",
      0},
     {"timer_tick", "TIMEROPEN(10)\nK = GETKEY()\nXPRINT K\nEND\n", "", "135", 0},
-    {"key_before_tick", "TIMEROPEN(1)\nDELAY(5)\nK = GETKEY()\nL = GETKEY()\nXPRINT K; L\nEND\n",
-     "a", "97;135", 0},
+    // GETKEY takes a tick already waiting when it starts before a queued key. The
+    // timer raises one with every timer message; the delay leaves ample room.
+    {"tick_waiting_before_getkey",
+     "TIMEROPEN(1)\nDELAY(30)\nK = GETKEY()\nTIMERCLOSE()\nL = GETKEY()\nXPRINT K; L\nEND\n", "a",
+     "135;97", 0},
     {"timer_closed", "TIMEROPEN(1)\nTIMERCLOSE()\nK = GETKEY()\nEND\n", "", "", EXIT_NO_KEY_LEFT},
     {"keydetect", "XPRINT KEYDETECT()\nK = GETKEY()\nXPRINT KEYDETECT()\nEND\n", "a", "1|0", 0},
     {"xprint_gb2312", "XPRINT \"\xD6\xD0\"; 5\nEND\n", "", "\xE4\xB8\xAD;5", 0},
@@ -212,6 +216,24 @@ TEST_F(ScreenRun, PrintWrapsAtTwentyColumns) {
     EXPECT_EQ(area(0, 16, 160, 16), drawn(0, 16, "ABCD", 160, 16));
     EXPECT_EQ(area(0, 32, 160, 16), blank(160, 16)); // PRINT without items
     EXPECT_EQ(area(0, 48, 160, 16), drawn(0, 48, "7x", 160, 16));
+}
+
+// Up to 60 bytes a text wraps from the cursor; a longer one is drawn from the top
+// left and leaves the cursor at row 6, so the end of its PRINT clears the screen.
+// String variables hold 31 bytes, so such texts come from image strings.
+TEST_F(ScreenRun, PrintOfMoreThanSixtyBytesEndsInAClearedScreen) {
+    auto print_image_string = [&](const std::string& text) {
+        std::vector<uint8_t> code = {OP_PRINT, 0,    0, 0xFC, 0xFF, 0xFA,  0xFF,
+                                     0,        0x58, 0, 0xFF, 0xFF, OP_END};
+        code.insert(code.end(), text.begin(), text.end());
+        code.push_back(0);
+        return run_file(image(code)).exit_status;
+    };
+    const std::string sixty = "12345678901234567890ABCDEFGHIJKLMNOPQRST12345678901234567890";
+    EXPECT_EQ(print_image_string(sixty), 0);
+    EXPECT_EQ(area(0, 32, 160, 16), drawn(0, 32, "12345678901234567890", 160, 16));
+    EXPECT_EQ(print_image_string(sixty + "X"), 0);
+    EXPECT_EQ(area(0, 0, 159, 96), blank(159, 96)); // the clear leaves column 159
 }
 
 TEST_F(ScreenRun, PrintKeepsADoubleByteCharacterWhole) {
