@@ -82,6 +82,15 @@ inline uint8_t* Locate(uint32_t mode, uint8_t* field, uint32_t width, uint8_t* m
     return mem + offset;
 }
 
+// The two operands of a ten-byte instruction: the mode byte's upper bits give the
+// first one's mode, its low bits the second's.
+inline bool LocatePair(uint8_t* ins, uint32_t width, uint8_t* mem, uint32_t size, uint8_t*& a,
+                       uint8_t*& b) {
+    a = Locate(ins[1] >> 2, ins + 2, width, mem, size);
+    b = Locate(ins[1], ins + 6, width, mem, size);
+    return a && b;
+}
+
 inline bool Push(uint32_t value, uint8_t* mem, uint32_t size) {
     uint32_t sp = Machine.R[RegSp];
     if (sp > size - 4) return false;
@@ -214,9 +223,8 @@ uint64_t Execute(uint64_t limit) {
         case OpMove: {
             if (room < 10) break;
             uint32_t width = kWidth[op & 15];
-            uint8_t* a = Locate(ins[1] >> 2, ins + 2, width, mem, size);
-            uint8_t* b = Locate(ins[1], ins + 6, width, mem, size);
-            if (!a || !b) {
+            uint8_t *a, *b;
+            if (!LocatePair(ins, width, mem, size, a, b)) {
                 fault = Machine.Fault;
                 break;
             }
@@ -273,9 +281,8 @@ uint64_t Execute(uint64_t limit) {
         case OpServiceA:
         case OpServiceB: {
             if (room < 10) break;
-            uint8_t* a = Locate(ins[1] >> 2, ins + 2, 4, mem, size);
-            uint8_t* b = Locate(ins[1], ins + 6, 4, mem, size);
-            if (!a || !b) {
+            uint8_t *a, *b;
+            if (!LocatePair(ins, 4, mem, size, a, b)) {
                 fault = Machine.Fault;
                 break;
             }
@@ -344,9 +351,8 @@ uint64_t Execute(uint64_t limit) {
         case OpCompare: {
             if (room < 10) break;
             uint32_t type = op & 15;
-            uint8_t* a = Locate(ins[1] >> 2, ins + 2, kWidth[type], mem, size);
-            uint8_t* b = Locate(ins[1], ins + 6, kWidth[type], mem, size);
-            if (!a || !b) {
+            uint8_t *a, *b;
+            if (!LocatePair(ins, kWidth[type], mem, size, a, b)) {
                 fault = Machine.Fault;
                 break;
             }
@@ -358,9 +364,8 @@ uint64_t Execute(uint64_t limit) {
         case OpArith: {
             if (room < 10) break;
             uint32_t type = op & 15;
-            uint8_t* a = Locate(ins[1] >> 2, ins + 2, kWidth[type], mem, size);
-            uint8_t* b = Locate(ins[1], ins + 6, kWidth[type], mem, size);
-            if (!a || !b) {
+            uint8_t *a, *b;
+            if (!LocatePair(ins, kWidth[type], mem, size, a, b)) {
                 fault = Machine.Fault;
                 break;
             }
