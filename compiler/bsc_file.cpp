@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "code_buffer.h"
-#include "gb2312.h"
+#include "platform/gb2312.h"
 #include "symbols.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "bsc_file.h"
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "code_buffer.h"
 #include "compile_messages.h"
 #include "scanners.h"

@@ -1,6 +1,6 @@
 #include "fls_file.h"
 
-#include "byte_order.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cstring>

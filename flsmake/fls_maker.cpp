@@ -1,8 +1,8 @@
 #include "fls_maker.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "fls_file.h"
-#include "gb2312.h"
+#include "platform/gb2312.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,9 +12,10 @@
 
 #include "app_icon.h"
 #include "emulator_dlg.h"
+#include "gui/translations.h"
 #include "halden_title.h"
-#include "message_box.h"
-#include "profile.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
 
 namespace {
 constexpr int EXIT_USAGE = 2;
@@ -75,6 +76,7 @@ int CEmulatorApp::run(int& argc, char** argv) {
         std::fprintf(stderr, "usage: halden [SOURCE [DEST]]\n");
         return EXIT_USAGE;
     }
+    install_qt_translations(application);
     QApplication::setWindowIcon(app_icon());
     install_message_boxes();
 

@@ -18,7 +18,7 @@
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "compile_driver.h"
-#include "dialog_units.h"
+#include "gui/dialog_units.h"
 #include "emulator_app.h"
 #include "emulator_start.h"
 #include "fonts.h"

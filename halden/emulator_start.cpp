@@ -4,7 +4,7 @@
 #include "handover.h"
 #include "interp.h"
 #include "screen_primitives.h"
-#include "worker_thread.h"
+#include "platform/worker_thread.h"
 
 bool start_emulator(EmuScreen* screen, const std::string& font_directory) {
     static bool started = false;

@@ -1,9 +1,9 @@
 #include "fonts.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "font_layout.h"
-#include "message_box.h"
-#include "paths.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
 
 #include <cstdlib>
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "auto_reset_event.h"
+#include "platform/auto_reset_event.h"
 #include "show_message.h"
 
 // g_runState: 0 idle or stop requested, 2 a run was requested and is going on.

@@ -4,7 +4,7 @@
 #include "handover.h"
 #include "interp_state.h"
 #include "program_timer.h"
-#include "sleep_time.h"
+#include "platform/sleep_time.h"
 
 namespace {
 constexpr uint32_t TIMER_PERIOD_MS = 10;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "lock.h"
+#include "platform/lock.h"
 
 // kind is always 1 (a key press); code is the virtual-key code; bit 0 of caps is
 // set when Caps Lock was on at the time of the press.

@@ -20,7 +20,7 @@
 #include "headless_run.h"
 #include "interp.h"
 #include "key_script.h"
-#include "paths.h"
+#include "platform/paths.h"
 #include "screen_file.h"
 #include "show_message.h"
 

@@ -1,6 +1,6 @@
 #include "random.h"
 
-#include "crt_random.h"
+#include "platform/crt_random.h"
 
 namespace {
 CrtRandom g_random;

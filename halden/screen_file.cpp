@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "emu_screen.h"
-#include "png_encoder.h"
+#include "platform/png_file.h"
 
 namespace {
 bool ends_with(const std::string& text, const std::string& end) {

@@ -3,7 +3,7 @@
 #include "handover.h"
 #include "operands.h"
 #include "program_timer.h"
-#include "sleep_time.h"
+#include "platform/sleep_time.h"
 #include "text_screen.h"
 
 namespace {

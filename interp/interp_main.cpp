@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "byte_file.h"
-#include "calendar_time.h"
+#include "platform/byte_file.h"
+#include "platform/calendar_time.h"
 #include "handover.h"
 #include "operands.h"
 #include "program_timer.h"

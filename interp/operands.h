@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_order.h"
+#include "platform/byte_order.h"
 #include "intermediate_code.h"
 #include "interp_state.h"
 

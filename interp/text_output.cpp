@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gb2312.h"
+#include "platform/gb2312.h"
 #include "handlers.h"
 #include "operands.h"
 #include "screen_primitives.h"

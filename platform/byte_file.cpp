@@ -1,4 +1,4 @@
-#include "byte_file.h"
+#include "platform/byte_file.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "profile.h"
+#include "platform/profile.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 
 #include <cctype>
 #include <optional>

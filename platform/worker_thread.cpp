@@ -1,4 +1,4 @@
-#include "worker_thread.h"
+#include "platform/worker_thread.h"
 
 #include <system_error>
 #include <thread>

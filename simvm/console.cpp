@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include "gb2312.h"
+#include "platform/gb2312.h"
 
 #include <utility>
 

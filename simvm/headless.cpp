@@ -1,10 +1,10 @@
 #include "headless.h"
 
 #include "console.h"
-#include "gb2312.h"
+#include "platform/gb2312.h"
 #include "machine.h"
 #include "mem_vct.h"
-#include "message_box.h"
+#include "platform/message_box.h"
 #include "program_file.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // machine makes is checked against its own memory; a fault halts the machine.
 #pragma once
 
-#include "crt_random.h"
+#include "platform/crt_random.h"
 
 #include <bit>
 #include <cstdint>

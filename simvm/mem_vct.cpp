@@ -1,8 +1,8 @@
 #include "mem_vct.h"
 
-#include "message_box.h"
-#include "paths.h"
-#include "profile.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
 #include "program_file.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "console.h"
 #include "machine.h"
 #include "mem_vct.h"
-#include "message_box.h"
+#include "platform/message_box.h"
 #include "string_table.h"
 
 #include <cstring>

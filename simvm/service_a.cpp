@@ -3,7 +3,7 @@
 #include "services.h"
 
 #include "machine.h"
-#include "sleep_time.h"
+#include "platform/sleep_time.h"
 #include "string_table.h"
 
 #include <cmath>

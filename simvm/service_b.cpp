@@ -5,7 +5,7 @@
 
 #include "console.h"
 #include "machine.h"
-#include "sleep_time.h"
+#include "platform/sleep_time.h"
 #include "string_table.h"
 
 #include <cstdio>

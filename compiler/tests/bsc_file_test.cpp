@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "code_buffer.h"
 #include "compile_driver.h"
 #include "show_message.h"

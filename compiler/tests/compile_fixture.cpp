@@ -1,6 +1,6 @@
 #include "compile_fixture.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "code_buffer.h"
 #include "compile_driver.h"
 #include "compile_messages.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compiler_context.h"
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 struct CompileOutcome {
     std::string message;      // the one text shown

@@ -1,7 +1,7 @@
 // The example programs compile cleanly.
 #include <filesystem>
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "compile_fixture.h"
 
 namespace {

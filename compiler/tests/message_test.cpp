@@ -1,7 +1,7 @@
 // The one message each source gives, with its line.
 #include "compile_fixture.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "compile_driver.h"
 #include "compile_messages.h"
 #include "show_message.h"

@@ -1,8 +1,8 @@
-#include "byte_file.h"
-#include "byte_order.h"
+#include "platform/byte_file.h"
+#include "platform/byte_order.h"
 #include "fls_file.h"
 #include "fls_maker.h"
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "emulator_dlg.h"
 #include "handover.h"
 #include "keys.h"
-#include "message_box.h"
-#include "profile.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
 
 namespace {
 const QColor INK(0x00, 0x00, 0x0F);

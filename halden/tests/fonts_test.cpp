@@ -1,8 +1,8 @@
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "font_layout.h"
 #include "fonts.h"
-#include "message_box.h"
-#include "temp_dir.h"
+#include "platform/message_box.h"
+#include "platform/testing/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>

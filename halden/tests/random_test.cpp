@@ -1,4 +1,4 @@
-#include "crt_random.h"
+#include "platform/crt_random.h"
 #include "random.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "fonts.h"
 #include "screen_primitives.h"
 #include "screen_text.h"
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "intermediate_code.h"
 
 namespace {

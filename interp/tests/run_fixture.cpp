@@ -1,6 +1,6 @@
 #include "run_fixture.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "compile_driver.h"
 #include "compile_messages.h"
 #include "emulator_start.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen_text.h"
-#include "temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 struct RunResult {
     int exit_status = -1;

@@ -1,6 +1,6 @@
-#include "byte_file.h"
-#include "byte_order.h"
-#include "temp_dir.h"
+#include "platform/byte_file.h"
+#include "platform/byte_order.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gb2312.h"
+#include "platform/gb2312.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "byte_file.h"
-#include "profile.h"
-#include "temp_dir.h"
+#include "platform/byte_file.h"
+#include "platform/profile.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 

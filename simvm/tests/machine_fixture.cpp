@@ -1,6 +1,6 @@
 #include "machine_fixture.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "mem_vct.h"
 #include "program_file.h"
 #include "services.h"

@@ -5,8 +5,8 @@
 
 #include "console.h"
 #include "machine.h"
-#include "message_box.h"
-#include "temp_dir.h"
+#include "platform/message_box.h"
+#include "platform/testing/temp_dir.h"
 #include "zqasm.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "machine_fixture.h"
 #include "mem_vct.h"
 #include "program_file.h"

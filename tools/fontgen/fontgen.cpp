@@ -7,9 +7,9 @@
 //   emudict.dll  every slot of the GBK layout with the glyph of the slot's character,
 //                turned into Unicode by iconv; a half-width glyph is centred in the
 //                cell; unassigned and user-defined slots are blank.
-#include "byte_file.h"
+#include "platform/byte_file.h"
 #include "font_layout.h"
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <array>

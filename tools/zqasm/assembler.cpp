@@ -3,7 +3,7 @@
 // the directive). Pass 2 evaluates the operands and writes the bytes.
 #include "zqasm.h"
 
-#include "gb2312.h"
+#include "platform/gb2312.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // -l also prints the listing (offsets, bytes, source lines).
 #include "zqasm.h"
 
-#include "byte_file.h"
+#include "platform/byte_file.h"
 
 #include <cstdio>
 #include <cstring>
