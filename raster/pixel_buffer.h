@@ -4,6 +4,7 @@
 // copy. Colours arrive as colour references (0x00BBGGRR, red in the low byte).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
