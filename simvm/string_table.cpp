@@ -1,11 +1,34 @@
-#include "string_table.h"
-
-#include "machine.h"
-#include "mem_vct.h"
+#include "simvm/string_table.h"
 
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <vector>
+
+#include "simvm/machine.h"
+#include "simvm/mem_vct.h"
 
 namespace {
+
+// A program sees a table that grows by ten entries and always gets the first
+// free entry. Behind that, the real table grows geometrically (StringRoom
+// entries, zero beyond the capacity), entries at or above StringTop have never
+// been handed out since they were cleared, and the free entries below StringTop
+// wait in a min-heap: a new string costs O(log n) instead of a scan of the table
+// and a copy of it every tenth call.
+int32_t StringRoom = 0;
+int32_t StringTop = 0;
+std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> FreeBelowTop;
+
+void ForgetFreeEntries() {
+    StringTop = 0;
+    FreeBelowTop = {};
+}
+
+// An entry that was in use became free.
+void EntryFreed(int32_t index) {
+    if (index < StringTop) FreeBelowTop.push(index);
+}
 
 StringEntry* Entry(int64_t n) {
     if (n < 1 || n > Machine.StringCapacity || !Machine.Strings) return nullptr;
@@ -45,6 +68,8 @@ bool CreateStringTable() {
     std::memset(table, 0, bytes);
     Machine.Strings = table;
     Machine.StringCapacity = kStringTableStep;
+    StringRoom = kStringTableStep;
+    ForgetFreeEntries();
     return true;
 }
 
@@ -52,6 +77,8 @@ void ReleaseStringTable() {
     if (Machine.Strings) MemFree(Machine.Strings);
     Machine.Strings = nullptr;
     Machine.StringCapacity = 0;
+    StringRoom = 0;
+    ForgetFreeEntries();
 }
 
 void ResetStrings() {
@@ -59,30 +86,51 @@ void ResetStrings() {
         StringEntry& e = Machine.Strings[i];
         if (!e.Buffer) continue;
         MemFree(e.Buffer);
+        if (e.InUse) EntryFreed(i);
         e = StringEntry{};
     }
 }
 
-int32_t NewString() {
-    for (int32_t i = 0; i < Machine.StringCapacity; ++i) {
-        if (Machine.Strings[i].InUse) continue;
-        Machine.Strings[i].InUse = 1;
-        return i + 1;
-    }
+namespace {
+// Makes room for ten more entries; false (the table unchanged) when no larger
+// table can be had.
+bool GrowStringTable() {
     int32_t old = Machine.StringCapacity;
-    int64_t bytes = int64_t(old + kStringTableStep) * int64_t(sizeof(StringEntry));
-    if (bytes > INT32_MAX) return -1;
-    auto* table = static_cast<StringEntry*>(MemAlloc(uint32_t(bytes)));
-    if (!table) return -1;
-    std::memset(table, 0, size_t(bytes));
-    if (Machine.Strings) {
-        std::memcpy(table, Machine.Strings, size_t(old) * sizeof(StringEntry));
-        MemFree(Machine.Strings);
+    if (old + kStringTableStep <= StringRoom) {
+        Machine.StringCapacity = old + kStringTableStep;
+        return true;
     }
-    Machine.Strings = table;
-    Machine.StringCapacity = old + kStringTableStep;
-    table[old].InUse = 1;
-    return old + 1;
+    // Twice the room, or failing that exactly ten more, as the size limit allows.
+    for (int64_t room : {int64_t(old) * 2, int64_t(old) + kStringTableStep}) {
+        int64_t bytes = room * int64_t(sizeof(StringEntry));
+        if (room < old + kStringTableStep || bytes > INT32_MAX) continue;
+        auto* table = static_cast<StringEntry*>(MemAlloc(uint32_t(bytes)));
+        if (!table) continue;
+        std::memset(table, 0, size_t(bytes));
+        if (Machine.Strings) {
+            std::memcpy(table, Machine.Strings, size_t(old) * sizeof(StringEntry));
+            MemFree(Machine.Strings);
+        }
+        Machine.Strings = table;
+        StringRoom = int32_t(room);
+        Machine.StringCapacity = old + kStringTableStep;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+int32_t NewString() {
+    int32_t index;
+    if (!FreeBelowTop.empty()) {
+        index = FreeBelowTop.top();
+        FreeBelowTop.pop();
+    } else {
+        if (StringTop >= Machine.StringCapacity && !GrowStringTable()) return -1;
+        index = StringTop++;
+    }
+    Machine.Strings[index].InUse = 1;
+    return index + 1;
 }
 
 bool SetString(int64_t n, const uint8_t* text, uint32_t length) {
@@ -129,6 +177,7 @@ bool FreeString(int64_t n) {
     StringEntry* e = Entry(n);
     if (!e) return false;
     if (e->Buffer) MemFree(e->Buffer);
+    if (e->InUse) EntryFreed(int32_t(n - 1));
     *e = StringEntry{};
     return true;
 }

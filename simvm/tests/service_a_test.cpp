@@ -1,5 +1,5 @@
 #include "machine_fixture.h"
-#include "string_table.h"
+#include "simvm/string_table.h"
 
 namespace {
 
@@ -164,6 +164,35 @@ TEST_F(ServiceATest, StringTableGrowsOnTheEleventhNewString) {
     ResetMachine();
     EXPECT_EQ(Text(uint32_t(-1)), "<none>");
     EXPECT_EQ(Machine.Strings[0].InUse, 0);
+}
+
+TEST_F(ServiceATest, NewStringTakesTheFirstFreeEntryAtAnyTableSize) {
+    // 25,000 strings: the table reports its capacity in steps of ten.
+    Run("        mov r4, #0\n"
+        "loop:   sva r3, #2\n"
+        "        add r4, #1\n"
+        "        cmp.u32 r4, #25000\n"
+        "        jlt #loop\n"
+        "        exit\n");
+    EXPECT_EQ(int32_t(R(3)), -25000);
+    EXPECT_EQ(Machine.StringCapacity, 25000);
+    // Freed entries come back lowest first, before the never-used ones.
+    for (int n : {17, 24000, 5})
+        EXPECT_TRUE(FreeString(n));
+    EXPECT_TRUE(FreeString(5)); // freeing a free entry changes nothing
+    EXPECT_EQ(NewString(), 5);
+    EXPECT_EQ(NewString(), 17);
+    EXPECT_EQ(NewString(), 24000);
+    EXPECT_EQ(NewString(), 25001);
+    EXPECT_EQ(Machine.StringCapacity, 25010);
+    EXPECT_FALSE(FreeString(25011));
+
+    // A reset frees the entries that hold text; they are handed out again first.
+    ASSERT_TRUE(SetString(9, reinterpret_cast<const uint8_t*>("x"), 1));
+    ResetMachine();
+    EXPECT_EQ(NewString(), 9);
+    EXPECT_EQ(NewString(), 25002);
+    EXPECT_TRUE(s_errors.empty());
 }
 
 TEST_F(ServiceATest, PeekPokeAndDataAreaStayInMachineMemory) {
