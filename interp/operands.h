@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "handover.h"
 #include "intermediate_code.h"
 #include "interp_state.h"
+#include "platform/byte_order.h"
 
 extern uint8_t g_scratch[STRING_SIZE];
 
@@ -142,6 +143,9 @@ inline uint32_t ip_offset(const uint8_t* ip) {
 // Lists are read item by item; an item that would start past the image ends
 // the run with code 9.
 inline bool list_position_ok() {
+    // A stop request ends a list at its next item: a list of a few hundred
+    // thousand items is one instruction, and no instruction may outlast Stop.
+    if (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) return false;
     if (ip_offset(g_ip) < IMAGE_SIZE) return true;
     run_fault(STATUS_ERROR);
     return false;

@@ -2,10 +2,12 @@
 // the variable memory and ends with an end code.
 #include "run_fixture.h"
 
+#include <chrono>
+#include <future>
 #include <random>
 
-#include "platform/byte_file.h"
 #include "intermediate_code.h"
+#include "platform/byte_file.h"
 
 namespace {
 // Little helpers to write code bytes.
@@ -123,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(Images, HostileTable, ::testing::ValuesIn(g_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using HostileImage = InterpRun;
+
+// A PRINT of 250,000 full-row strings is one instruction that draws for tens of
+// seconds. A
+// stop request (here the run's time-out) must end it at the next item: the run is
+// over in far less than the three seconds this test waits before calling it a hang.
+TEST_F(HostileImage, StopEndsAHugePrintList) {
+    const int items = 250000;
+    const uint32_t text = 0x4B + 3 + items * 7 + 2 + 1; // behind the list and END
+    Code code;
+    code.op(OP_PRINT).w(0);
+    for (int i = 0; i < items; ++i)
+        code.w(MARK_STRING).w(MARK_IMAGE).at(uint8_t(text >> 14), uint16_t(text & 0x3FFF));
+    code.w(MARK_END_LIST).op(OP_END).text(20, 'W');
+    std::string path = image(code.bytes);
+    auto run = std::async(std::launch::async, [&] { return run_file(path, "", 30); });
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "Stop was ignored";
+    RunResult result = run.get();
+    EXPECT_EQ(result.exit_status, 124);
+    EXPECT_EQ(result.end_code, 0);
+}
 
 TEST_F(HostileImage, ProceduresNestAtMost48Deep) {
     Code code;
