@@ -126,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Images, HostileTable, ::testing::ValuesIn(g_cases),
 
 using HostileImage = InterpRun;
 
-// A PRINT of 250,000 full-row strings is one instruction that draws for tens of
-// seconds. A
-// stop request (here the run's time-out) must end it at the next item: the run is
-// over in far less than the three seconds this test waits before calling it a hang.
+// A PRINT of 250,000 full-row strings is one instruction that draws for seconds.
+// A stop request (here the run's time-out) must end it at the next item: the run
+// is over in far less than the three seconds this test waits before calling it a
+// hang.
 TEST_F(HostileImage, StopEndsAHugePrintList) {
     const int items = 250000;
     const uint32_t text = 0x4B + 3 + items * 7 + 2 + 1; // behind the list and END
