@@ -1,0 +1,20 @@
+#include "fuzz/fuzz_input.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/byte_file.h"
+
+std::string scratch_file(const std::string& name, const uint8_t* data, size_t size) {
+    static const std::string folder = [] {
+        std::filesystem::path base =
+            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        base /= "quillo-fuzz-" + std::to_string(getpid());
+        std::filesystem::create_directories(base);
+        return base.string();
+    }();
+    std::string path = folder + "/" + name;
+    write_whole_file(path, data, size);
+    return path;
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The fuzz targets of fuzz/ as libFuzzer programs, in their own tree build/fuzz/
+# (clang, AddressSanitizer and UndefinedBehaviorSanitizer).
+#   tools/fuzz.sh NAME SECONDS      one target for a long run by hand; its corpus grows in
+#                                   build/fuzz/corpus/NAME, a finding is minimised
+#   tools/fuzz.sh --smoke SECONDS   every target for SECONDS over its seeds and saved
+#                                   findings (the test command does this); fails on a finding
+#   tools/fuzz.sh --list            the target names
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dir=build/fuzz
+build() {
+  if [[ ! -f $dir/build.ninja ]]; then
+    CC=clang CXX=clang++ cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQUILLO_FUZZ=ON >/dev/null
+  fi
+  cmake --build $dir --target fuzz_targets
+}
+targets() { ls $dir/fuzz | sed -n 's/^fuzz_\(.*\)$/\1/p' | sort; }
+
+# run NAME SECONDS CORPUS: libFuzzer over CORPUS (written to), the seeds and the findings.
+run() {
+  local name=$1 seconds=$2 corpus=$3
+  local dict=fuzz/dict/$name.dict artifacts=$dir/artifacts/$name
+  mkdir -p "$corpus" "$artifacts"
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+                 -artifact_prefix="$artifacts/")
+  [[ -f $dict ]] && options+=(-dict="$dict")
+  "$dir/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$dir/seeds/$name" "fuzz/findings/$name"
+}
+
+case "${1:-}" in
+  --list)
+    build >/dev/null
+    targets ;;
+  --smoke)
+    seconds=${2:-20}
+    build
+    failed=()
+    for name in $(targets); do
+      echo "== fuzz smoke: $name, ${seconds} s =="
+      work=$(mktemp -d)
+      if ! run "$name" "$seconds" "$work" >"$work.log" 2>&1; then
+        tail -n 40 "$work.log"
+        failed+=("$name")
+      else
+        grep -E '^stat::number_of_executed_units|^Done' "$work.log" | tr '\n' ' '; echo
+      fi
+      rm -rf "$work" "$work.log"
+    done
+    if [[ ${#failed[@]} -gt 0 ]]; then
+      echo "fuzz smoke: findings in ${failed[*]} (inputs in $dir/artifacts/)" >&2
+      exit 1
+    fi
+    echo "fuzz smoke: no findings" ;;
+  ""|-*)
+    echo "usage: tools/fuzz.sh NAME SECONDS | --smoke SECONDS | --list" >&2
+    exit 2 ;;
+  *)
+    name=$1 seconds=${2:-600}
+    build
+    if ! run "$name" "$seconds" "$dir/corpus/$name"; then
+      for input in "$dir/artifacts/$name"/*; do
+        [[ -f $input && $input != *.min ]] || continue
+        "$dir/fuzz/fuzz_$name" -minimize_crash=1 -max_total_time=60 \
+          -exact_artifact_path="$input.min" "$input" >/dev/null 2>&1 || true
+        echo "finding: $input (minimised: $input.min)"
+      done
+      echo "Keep a finding as a regression test: copy it into fuzz/findings/$name/ under a"
+      echo "name that says what it does; the ordinary test suite replays that folder."
+      exit 1
+    fi ;;
+esac
