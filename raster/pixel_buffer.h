@@ -13,9 +13,7 @@ using ColourRef = uint32_t;
 constexpr uint32_t pixel_of(ColourRef colour) {
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
-constexpr ColourRef colour_of(uint32_t pixel) {
-    return pixel_of(pixel);
-}
+constexpr ColourRef colour_of(uint32_t pixel) { return pixel_of(pixel); }
 
 struct PixelRect {
     int left = 0, top = 0, right = 0, bottom = 0; // right and bottom excluded
