@@ -9,13 +9,17 @@
 
 namespace {
 
-bool empty_box(const PixelRect& box) {
-    return box.right <= box.left || box.bottom <= box.top;
-}
+// A box in 64 bits, so that moving its edges cannot overflow.
+struct Box {
+    int64_t left, top, right, bottom;
+
+    explicit Box(const PixelRect& r) : left(r.left), top(r.top), right(r.right), bottom(r.bottom) {}
+    bool empty() const { return right <= left || bottom <= top; }
+};
 
 // A wide inside-frame pen's path runs this far inside the box, so that its tip
 // stays within it; false when nothing of the box is left for the path.
-bool frame_path_box(const PixelRect& box, const Pen& pen, PixelRect& path) {
+bool frame_path_box(const Box& box, const Pen& pen, Box& path) {
     int low, high;
     tip_extent(pen.width, low, high);
     path = box;
@@ -24,8 +28,12 @@ bool frame_path_box(const PixelRect& box, const Pen& pen, PixelRect& path) {
     path.top -= low;
     path.right -= high;
     path.bottom -= high;
-    return !empty_box(path);
+    return !path.empty();
 }
+
+struct Point {
+    int64_t x, y;
+};
 
 uint64_t isqrt(uint64_t v) {
     uint64_t r = uint64_t(std::sqrt(double(v)));
@@ -42,9 +50,9 @@ struct EllipseRows {
     int64_t left0, top0, width, height;
     std::vector<int64_t> left, right;
 
-    explicit EllipseRows(const PixelRect& box)
-        : left0(box.left), top0(box.top), width(int64_t(box.right) - box.left),
-          height(int64_t(box.bottom) - box.top) {
+    explicit EllipseRows(const Box& box)
+        : left0(box.left), top0(box.top), width(box.right - box.left),
+          height(box.bottom - box.top) {
         left.resize(size_t(height));
         right.resize(size_t(height));
         // In coordinates doubled around the box centre, X = 2(x - left) + 1 - W:
@@ -66,9 +74,9 @@ struct EllipseRows {
     bool empty(int64_t j) const { return left[size_t(j)] > right[size_t(j)]; }
 };
 
-std::vector<PixelPoint> outline_of(const EllipseRows& rows) {
-    std::vector<PixelPoint> path;
-    auto step = [&](int64_t x, int64_t y) { path.push_back({int(x), int(y)}); };
+std::vector<Point> outline_of(const EllipseRows& rows) {
+    std::vector<Point> path;
+    auto step = [&](int64_t x, int64_t y) { path.push_back({x, y}); };
     const int64_t h = rows.height;
     const int64_t mid = rows.left0 + rows.width / 2; // first column of the right half
     constexpr int64_t far = std::numeric_limits<int64_t>::max() / 4;
@@ -121,26 +129,30 @@ void fill_rows(PixelBuffer& target, const EllipseRows& rows, uint32_t pixel) {
     }
 }
 
-bool ellipse_box_ok(const PixelRect& box) {
-    return !empty_box(box) && int64_t(box.right) - box.left <= max_ellipse_side &&
-           int64_t(box.bottom) - box.top <= max_ellipse_side;
+bool ellipse_box_ok(const Box& box) {
+    return !box.empty() && box.right - box.left <= max_ellipse_side &&
+           box.bottom - box.top <= max_ellipse_side;
 }
 
 } // namespace
 
-void draw_rectangle(PixelBuffer& target, PixelRect box, const Pen& pen, const Brush& brush,
+void draw_rectangle(PixelBuffer& target, PixelRect rect, const Pen& pen, const Brush& brush,
                     PenBackground background) {
-    if (empty_box(box)) return;
-    if (!brush.hollow) target.fill(box, brush.pixel);
+    const Box box(rect);
+    if (box.empty()) return;
+    if (!brush.hollow) target.fill(rect, brush.pixel);
     if (pen.style == PenStyle::null) return;
-    PixelRect path;
+    Box path = box;
     if (!frame_path_box(box, pen, path)) {
-        target.fill(box, pen.pixel);
+        target.fill(rect, pen.pixel);
         return;
     }
+    // Edges that far out are out of sight either way; only the dash phase
+    // along them would differ.
+    auto near = [](int64_t v) { return std::clamp(v, -max_line_coordinate, max_line_coordinate); };
     Stroke stroke(target, pen, PenTip::square, background);
-    const int64_t l = path.left, t = path.top, r = int64_t(path.right) - 1,
-                  b = int64_t(path.bottom) - 1;
+    const int64_t l = near(path.left), t = near(path.top), r = near(path.right - 1),
+                  b = near(path.bottom - 1);
     if (l == r || t == b) { // a single row or column: one line, both ends drawn
         stroke_line(stroke, l, t, r, b);
         stroke.step(r, b);
@@ -152,27 +164,33 @@ void draw_rectangle(PixelBuffer& target, PixelRect box, const Pen& pen, const Br
     stroke_line(stroke, l, b, l, t);
 }
 
-void fill_ellipse(PixelBuffer& target, PixelRect box, uint32_t pixel) {
+void fill_ellipse(PixelBuffer& target, PixelRect rect, uint32_t pixel) {
+    const Box box(rect);
     if (!ellipse_box_ok(box)) return;
     fill_rows(target, EllipseRows(box), pixel);
 }
 
-void draw_ellipse(PixelBuffer& target, PixelRect box, const Pen& pen, const Brush& brush,
+void draw_ellipse(PixelBuffer& target, PixelRect rect, const Pen& pen, const Brush& brush,
                   PenBackground background) {
+    const Box box(rect);
     if (!ellipse_box_ok(box)) return;
-    if (!brush.hollow) fill_ellipse(target, box, brush.pixel);
+    if (!brush.hollow) fill_rows(target, EllipseRows(box), brush.pixel);
     if (pen.style == PenStyle::null) return;
-    PixelRect path;
+    Box path = box;
     if (!frame_path_box(box, pen, path)) {
-        fill_ellipse(target, box, pen.pixel);
+        fill_rows(target, EllipseRows(box), pen.pixel);
         return;
     }
     Stroke stroke(target, pen, PenTip::round, background);
-    for (const PixelPoint& p : outline_of(EllipseRows(path)))
+    for (const Point& p : outline_of(EllipseRows(path)))
         stroke.step(p.x, p.y);
 }
 
-std::vector<PixelPoint> ellipse_outline(PixelRect box) {
+std::vector<PixelPoint> ellipse_outline(PixelRect rect) {
+    const Box box(rect);
     if (!ellipse_box_ok(box)) return {};
-    return outline_of(EllipseRows(box));
+    std::vector<PixelPoint> out;
+    for (const Point& p : outline_of(EllipseRows(box)))
+        out.push_back({int(p.x), int(p.y)}); // inside the box, so inside int
+    return out;
 }

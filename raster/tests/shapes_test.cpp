@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <utility>
 
@@ -76,6 +77,11 @@ TEST(Rectangle, CoversItsBoxWithEachPen) {
          hollow,
          {".....", ".##..", ".##..", ".##..", "....."}},
         {"empty box", {3, 1, 3, 4}, pen(), red, {"....", "....", "...."}},
+        {"edges at the ends of int",
+         {INT_MIN, INT_MIN, INT_MAX, 2},
+         pen(PenStyle::inside_frame, 9),
+         hollow,
+         {"####", "####", "...."}},
         {"partly outside", {-2, -1, 3, 3}, pen(), red, {"++#..", "++#..", "###..", "....."}},
     };
     for (const Case& c : cases) {
@@ -131,6 +137,11 @@ TEST(Ellipse, CirclesTouchTheirBoxAndFillInside) {
           "..####.."}},
         {"partly outside", {-3, -3, 3, 3}, pen(), red, {"++#...", "++#...", "##....", "......"}},
         {"too large", {-40000, 0, 40, 40}, pen(), red, {"...", "..."}},
+        {"at the end of int",
+         {INT_MAX - 20, 0, INT_MAX, 20},
+         pen(PenStyle::inside_frame, 7),
+         red,
+         {"...", "..."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
