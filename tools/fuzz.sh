@@ -38,6 +38,7 @@ case "${1:-}" in
     seconds=${2:-20}
     build
     failed=()
+    passed=0
     for name in $(targets); do
       echo "== fuzz smoke: $name, ${seconds} s =="
       work=$(mktemp -d)
@@ -46,14 +47,15 @@ case "${1:-}" in
         failed+=("$name")
       else
         grep -E '^stat::number_of_executed_units|^Done' "$work.log" | tr '\n' ' '; echo
+        passed=$((passed + 1))
       fi
       rm -rf "$work" "$work.log"
     done
     if [[ ${#failed[@]} -gt 0 ]]; then
       echo "fuzz smoke: findings in ${failed[*]} (inputs in $dir/artifacts/)" >&2
-      exit 1
     fi
-    echo "fuzz smoke: no findings" ;;
+    echo "fuzz: $passed passed, ${#failed[@]} failed"
+    [[ ${#failed[@]} -eq 0 ]] ;;
   ""|-*)
     echo "usage: tools/fuzz.sh NAME SECONDS | --smoke SECONDS | --list" >&2
     exit 2 ;;
