@@ -1,11 +1,11 @@
-#include "headless.h"
+#include "simvm/headless.h"
 
-#include "console.h"
 #include "platform/gb2312.h"
-#include "machine.h"
-#include "mem_vct.h"
 #include "platform/message_box.h"
-#include "program_file.h"
+#include "simvm/console.h"
+#include "simvm/machine.h"
+#include "simvm/mem_vct.h"
+#include "simvm/program_file.h"
 
 #include <cstdio>
 
@@ -13,9 +13,9 @@ namespace {
 
 // GB2312 console text as UTF-8 lines: the device's "\r\n" and lone "\r" line
 // ends become "\n".
-class StdoutConsole : public ConsoleSink {
+class StdoutConsole {
 public:
-    void Write(std::string_view text) override {
+    void Write(std::string_view text) {
         std::string out;
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r') {
@@ -30,7 +30,6 @@ public:
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         m_atLineStart = utf8.back() == '\n';
     }
-    void ClearHome() override {}
     void Finish() {
         if (!m_atLineStart) std::fputc('\n', stdout);
         std::fflush(stdout);
@@ -48,7 +47,8 @@ int RunHeadless(const std::string& path) {
         return 1;
     }
     StdoutConsole console;
-    ConsoleSink* previous = SetConsoleSink(&console);
+    ConsoleSink previous =
+        SetConsoleSink([&console](std::string_view text) { console.Write(text); });
     int status = 0;
     if (LoadProgram(path)) {
         RunMachine();
@@ -58,7 +58,7 @@ int RunHeadless(const std::string& path) {
     }
     ReleaseMachine();
     console.Finish();
-    SetConsoleSink(previous);
+    SetConsoleSink(std::move(previous));
     MemVctRelease();
     return status;
 }

@@ -1,6 +1,6 @@
 // simvm: the device simulator. "simvm --run PROGRAM" runs a device program
 // without a window, its console on standard output.
-#include "headless.h"
+#include "simvm/headless.h"
 
 #include <cstdio>
 #include <cstring>

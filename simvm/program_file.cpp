@@ -1,11 +1,11 @@
-#include "program_file.h"
+#include "simvm/program_file.h"
 
 #include "platform/byte_file.h"
-#include "console.h"
-#include "machine.h"
-#include "mem_vct.h"
 #include "platform/message_box.h"
-#include "string_table.h"
+#include "simvm/console.h"
+#include "simvm/machine.h"
+#include "simvm/mem_vct.h"
+#include "simvm/string_table.h"
 
 #include <cstring>
 
