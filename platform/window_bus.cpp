@@ -108,6 +108,17 @@ bool WindowEndpoint::create(const std::string& window_class, const std::string& 
     return true;
 }
 
+bool WindowEndpoint::create_local() {
+    close();
+    m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wake < 0) return false;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_quit = false;
+    m_posted.clear();
+    m_timers.clear();
+    return true;
+}
+
 void WindowEndpoint::close() {
     if (m_listen >= 0) ::close(m_listen);
     if (m_wake >= 0) ::close(m_wake);
@@ -261,7 +272,7 @@ void WindowEndpoint::run(const WindowHandler& handler) {
             peer.input.insert(peer.input.end(), buffer, buffer + n);
             handle(peer, handler);
         }
-        if (fds[0].revents & POLLIN) {
+        if (m_listen >= 0 && (fds[0].revents & POLLIN)) {
             for (;;) {
                 int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) break;

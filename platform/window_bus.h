@@ -43,6 +43,8 @@ public:
     // Opens the window. False when a live window of that class and title exists
     // or the system refuses.
     bool create(const std::string& window_class, const std::string& title);
+    // A window only this process reaches (posts and timers), found by nobody.
+    bool create_local();
     // Serves messages on the calling thread, one at a time and in order of
     // arrival, until quit().
     void run(const WindowHandler& handler);

@@ -5,6 +5,7 @@
 
 #include "platform/sleep_time.h"
 #include "simvm/console.h"
+#include "simvm/event_queue.h"
 #include "simvm/machine.h"
 #include "simvm/string_table.h"
 
@@ -89,9 +90,9 @@ const ServiceBHandler kServicesB[kServiceBCount] = {
     Nothing,               // 7
     Nothing,               // 8
     Nothing,               // 9
-    Pending,               // 10 read a line as an integer
-    Pending,               // 11 read a line into a dynamic string
-    Pending,               // 12 read a line as a float
+    ServiceReadInteger,    // 10 read a line as an integer
+    ServiceReadString,     // 11 read a line into a dynamic string
+    ServiceReadFloat,      // 12 read a line as a float
     Pending,               // 13 next integer of the data area
     Pending,               // 14 next string of the data area
     Pending,               // 15 next float of the data area
@@ -113,19 +114,19 @@ const ServiceBHandler kServicesB[kServiceBCount] = {
     Nothing,               // 31
     SeedRandom,            // 32
     NextRandom,            // 33
-    Pending,               // 34 key held down
+    ServiceKeyHeld,        // 34 key held down
     ServiceConsoleClear,   // 35 clear the console
     ServiceCursorByCell,   // 36 text cursor by column and row
     ServiceConsoleColours, // 37 console colours
     ServiceConsoleFont,    // 38 console font
-    Pending,               // 39 wait for a key or a click
+    ServiceWaitKeyOrClick, // 39 wait for a key or a click
     Pending,               // 40 picture width
     Pending,               // 41 picture height
     ServiceCursorByPixel,  // 42 text cursor by pixel
     Pending,               // 43 copy a rectangle between surfaces
     ServiceBackgroundMode, // 44 text background mode
-    Pending,               // 45 next key into a dynamic string
-    Pending,               // 46 next key
+    ServiceNextKeyString,  // 45 next key into a dynamic string
+    ServiceNextKey,        // 46 next key
     Nothing,               // 47
     Pending,               // 48 open a file
     Pending,               // 49 close a file
