@@ -51,6 +51,8 @@ private:
     bool m_atLineStart = true;
 };
 
+StdoutConsole g_stdoutConsole;
+
 std::mutex g_frameLock; // the machine thread pushes, a time-out may read
 PixelBuffer g_lastFrame;
 
@@ -73,6 +75,17 @@ bool WriteScreen(const std::string& path) {
 
 } // namespace
 
+void InstallStdoutConsole() {
+    SetConsoleSink([](std::string_view text) {
+        g_stdoutConsole.Write(text);
+        std::fflush(stdout);
+    });
+}
+
+void FinishStdoutConsole() {
+    g_stdoutConsole.Finish();
+}
+
 int RunHeadless(const HeadlessOptions& options) {
     std::vector<ScriptKey> keys;
     std::string error;
@@ -84,9 +97,9 @@ int RunHeadless(const HeadlessOptions& options) {
         show_message_box("MEM VCT initialize error!");
         return 1;
     }
-    StdoutConsole console;
+    StdoutConsole& console = g_stdoutConsole;
     ConsoleSink previousConsole =
-        SetConsoleSink([&console](std::string_view text) { console.Write(text); });
+        SetConsoleSink([](std::string_view text) { g_stdoutConsole.Write(text); });
     FrameSink previousFrames = SetFrameSink([](const PixelBuffer& frame) {
         if (SimRun.Ended) return;
         std::lock_guard<std::mutex> hold(g_frameLock);

@@ -24,8 +24,9 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc == 1) {
         install_desktop_message_boxes(join_path(executable_directory(), "../Lcd/Lcd"));
+        InstallStdoutConsole();
         int code = SimMain();
-        std::fflush(stdout);
+        FinishStdoutConsole();
         // The machine thread may still be inside the program (the window was
         // closed from outside); the process ends with it, as a window program does.
         std::_Exit(code);
