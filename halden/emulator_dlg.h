@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "emu_screen.h"
-#include "qt_key_map.h"
+#include "gui/qt_key_map.h"
 #include "show_message.h"
 
 class QLineEdit;

@@ -20,3 +20,8 @@ bool AutoResetEvent::has_blocked_waiter() {
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_waiters > 0 && !m_set;
 }
+
+void AutoResetEvent::reset() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_set = false;
+}

@@ -13,6 +13,8 @@ public:
     AutoResetEvent& operator=(const AutoResetEvent&) = delete;
 
     void set();
+    // Drops a pending signal.
+    void reset();
     // Blocks until the event is signalled, then resets it.
     void wait();
     // True while a thread is blocked in wait() and no signal is pending for it.

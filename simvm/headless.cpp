@@ -1,21 +1,33 @@
-#include "headless.h"
+#include "simvm/headless.h"
 
-#include "console.h"
 #include "platform/gb2312.h"
-#include "machine.h"
-#include "mem_vct.h"
 #include "platform/message_box.h"
-#include "program_file.h"
+#include "platform/paths.h"
+#include "platform/png_file.h"
+#include "platform/sleep_time.h"
+#include "platform/worker_thread.h"
+#include "simvm/console.h"
+#include "simvm/event_queue.h"
+#include "simvm/key_script.h"
+#include "simvm/lcd_link.h"
+#include "simvm/machine.h"
+#include "simvm/mem_vct.h"
+#include "simvm/program_file.h"
+#include "simvm/sim_main.h"
+#include "simvm/sim_window.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
 // GB2312 console text as UTF-8 lines: the device's "\r\n" and lone "\r" line
 // ends become "\n".
-class StdoutConsole : public ConsoleSink {
+class StdoutConsole {
 public:
-    void Write(std::string_view text) override {
+    void Write(std::string_view text) {
         std::string out;
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r') {
@@ -30,7 +42,6 @@ public:
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         m_atLineStart = utf8.back() == '\n';
     }
-    void ClearHome() override {}
     void Finish() {
         if (!m_atLineStart) std::fputc('\n', stdout);
         std::fflush(stdout);
@@ -40,25 +51,108 @@ private:
     bool m_atLineStart = true;
 };
 
+StdoutConsole g_stdoutConsole;
+
+std::mutex g_frameLock; // the machine thread pushes, a time-out may read
+PixelBuffer g_lastFrame;
+
+bool WriteScreen(const std::string& path) {
+    std::lock_guard<std::mutex> hold(g_frameLock);
+    if (g_lastFrame.empty()) return false;
+    const int w = g_lastFrame.width(), h = g_lastFrame.height();
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = g_lastFrame.row(y)[x];
+            uint8_t* out = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            out[0] = uint8_t(p >> 16);
+            out[1] = uint8_t(p >> 8);
+            out[2] = uint8_t(p);
+        }
+    PngImage image{uint32_t(w), uint32_t(h), 3, std::move(rgb)};
+    return write_png_file(path, image);
+}
+
 } // namespace
 
-int RunHeadless(const std::string& path) {
+void InstallStdoutConsole() {
+    SetConsoleSink([](std::string_view text) {
+        g_stdoutConsole.Write(text);
+        std::fflush(stdout);
+    });
+}
+
+void FinishStdoutConsole() {
+    g_stdoutConsole.Finish();
+}
+
+int RunHeadless(const HeadlessOptions& options) {
+    std::vector<ScriptKey> keys;
+    std::string error;
+    if (!ParseKeyScript(options.Keys, keys, error)) {
+        std::fprintf(stderr, "simvm: %s\n", error.c_str());
+        return 2;
+    }
     if (!MemVctInit()) {
         show_message_box("MEM VCT initialize error!");
         return 1;
     }
-    StdoutConsole console;
-    ConsoleSink* previous = SetConsoleSink(&console);
-    int status = 0;
-    if (LoadProgram(path)) {
-        RunMachine();
-    } else {
-        show_message_box("载入程序代码失败!", "错误");
-        status = 1;
+    StdoutConsole& console = g_stdoutConsole;
+    ConsoleSink previousConsole =
+        SetConsoleSink([](std::string_view text) { g_stdoutConsole.Write(text); });
+    FrameSink previousFrames = SetFrameSink([](const PixelBuffer& frame) {
+        if (SimRun.Ended) return;
+        std::lock_guard<std::mutex> hold(g_frameLock);
+        g_lastFrame = frame;
+    });
+    // The program's own folder stands for the simulator's program folder.
+    std::filesystem::path folder = std::filesystem::absolute(options.Program).parent_path();
+    SetQuilloFolder(folder.string() + "/");
+
+    // One scripted key whenever no input is waiting; a program that waits for a
+    // key after the last one has been taken ends the run.
+    size_t next = 0;
+    QueueFeeder previousFeeder = SetQueueFeeder([&](bool waiting) {
+        if (QueueInputCount() > 0) return true;
+        if (next < keys.size()) {
+            for (const WindowMessage& message : keys[next])
+                SimWindowProc(message);
+            ++next;
+            return true;
+        }
+        if (!waiting) return true;
+        SimRun.Status = 125;
+        Machine.Halt = 1;
+        return false;
+    });
+
+    SimRun.ProgramPath = options.Program;
+    SimRun.WaitAtEnd = false;
+    LcdVctInit();
+    QueueInit();
+    if (options.Timeout > 0) {
+        const int ms = int(options.Timeout * 1000);
+        const std::string screen = options.Screen;
+        start_worker_thread([ms, screen] {
+            sleep_milliseconds(uint32_t(ms));
+            if (!screen.empty()) WriteScreen(screen);
+            std::fflush(stdout);
+            std::fprintf(stderr, "simvm: time-out\n");
+            _exit(124);
+        });
     }
-    ReleaseMachine();
+    if (!CreateSimWindow(false)) {
+        std::fprintf(stderr, "simvm: the machine thread did not start\n");
+        return 1;
+    }
+    RunSimWindow();
     console.Finish();
-    SetConsoleSink(previous);
+    if (!options.Screen.empty() && !WriteScreen(options.Screen))
+        std::fprintf(stderr, "simvm: cannot write %s\n", options.Screen.c_str());
+    SetQueueFeeder(std::move(previousFeeder));
+    SetFrameSink(std::move(previousFrames));
+    SetConsoleSink(std::move(previousConsole));
+    LcdVctRelease();
     MemVctRelease();
-    return status;
+    return SimRun.Status;
 }

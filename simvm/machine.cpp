@@ -2,11 +2,11 @@
 // may write into its own instructions), and every access is bounds-checked; the
 // checks are written so that the common register and immediate operands cost a
 // compare or two.
-#include "machine.h"
+#include "simvm/machine.h"
 
-#include "console.h"
-#include "services.h"
-#include "string_table.h"
+#include "simvm/console.h"
+#include "simvm/services.h"
+#include "simvm/string_table.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "mem_vct.h"
+#include "simvm/mem_vct.h"
 
 #include "platform/message_box.h"
 #include "platform/paths.h"

@@ -1,18 +1,33 @@
-#include "program_file.h"
+#include "simvm/program_file.h"
 
 #include "platform/byte_file.h"
-#include "console.h"
-#include "machine.h"
-#include "mem_vct.h"
+#include "platform/key_state.h"
 #include "platform/message_box.h"
-#include "string_table.h"
+#include "platform/paths.h"
+#include "simvm/console.h"
+#include "simvm/machine.h"
+#include "simvm/mem_vct.h"
+#include "simvm/string_table.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 // The largest file whose machine memory still has a signed 32-bit size.
 constexpr long kLargestProgram = INT32_MAX - long(kMachineExtraMemory);
 } // namespace
+
+namespace {
+std::string g_quilloFolder;
+} // namespace
+
+std::string QuilloFolder() {
+    return g_quilloFolder.empty() ? native_path("..\\Quillo\\") : g_quilloFolder;
+}
+
+void SetQuilloFolder(const std::string& folder) {
+    g_quilloFolder = folder;
+}
 
 bool LoadProgram(const std::string& path) {
     ByteFile file;
@@ -63,6 +78,12 @@ int SetupMachine(uint32_t memorySize, const uint8_t* image, const uint32_t* regi
         Machine.InitialR[i] = registers ? registers[i] : 0;
     if (imageLength) std::memcpy(memory, image, imageLength);
     ResetMachine();
+    if (key_is_down(kShiftKey)) {
+        char text[48];
+        std::snprintf(text, sizeof text, "STACK START:%lx",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(memory + 1000)));
+        show_message_box(text, "debug");
+    }
     return 0;
 }
 

@@ -1,10 +1,10 @@
 // Service group A: numbers, conversions, strings, mathematics and raw memory.
 // Each service starts from the result a (R7) and leaves it where it fails.
-#include "services.h"
+#include "simvm/services.h"
 
-#include "machine.h"
 #include "platform/sleep_time.h"
-#include "string_table.h"
+#include "simvm/machine.h"
+#include "simvm/string_table.h"
 
 #include <cmath>
 #include <cstdio>

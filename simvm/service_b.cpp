@@ -1,12 +1,13 @@
 // Service group B: the dispatcher of numbers 0-71. The console, key, file,
 // data-area, surface and picture services are the simulator's services layer;
 // until it is plugged in, their numbers do nothing.
-#include "services.h"
+#include "simvm/services.h"
 
-#include "console.h"
-#include "machine.h"
 #include "platform/sleep_time.h"
-#include "string_table.h"
+#include "simvm/console.h"
+#include "simvm/event_queue.h"
+#include "simvm/machine.h"
+#include "simvm/string_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -79,78 +80,78 @@ void NextRandom(uint32_t) {
 }
 
 const ServiceBHandler kServicesB[kServiceBCount] = {
-    WriteIntegerLine,   // 0
-    WriteString<true>,  // 1
-    WriteString<false>, // 2
-    WriteInteger,       // 3
-    WriteCharacter,     // 4
-    WriteFloat,         // 5
-    Nothing,            // 6
-    Nothing,            // 7
-    Nothing,            // 8
-    Nothing,            // 9
-    Pending,            // 10 read a line as an integer
-    Pending,            // 11 read a line into a dynamic string
-    Pending,            // 12 read a line as a float
-    Pending,            // 13 next integer of the data area
-    Pending,            // 14 next string of the data area
-    Pending,            // 15 next float of the data area
-    Pending,            // 16 set the screen size
-    Pending,            // 17 create a surface
-    Pending,            // 18 destroy a surface
-    Pending,            // 19 load a picture
-    Pending,            // 20 draw a picture
-    Pending,            // 21 copy a surface to the screen
-    Pending,            // 22 copy a surface to a surface
-    Pending,            // 23 fill a rectangle
-    Pending,            // 24 set a pixel
-    Pending,            // 25 read a pixel
-    Pending,            // 26 delete a picture
-    Pause,              // 27
-    Nothing,            // 28
-    Nothing,            // 29
-    Nothing,            // 30
-    Nothing,            // 31
-    SeedRandom,         // 32
-    NextRandom,         // 33
-    Pending,            // 34 key held down
-    Pending,            // 35 clear the console
-    Pending,            // 36 text cursor by column and row
-    Pending,            // 37 console colours
-    Pending,            // 38 console font
-    Pending,            // 39 wait for a key or a click
-    Pending,            // 40 picture width
-    Pending,            // 41 picture height
-    Pending,            // 42 text cursor by pixel
-    Pending,            // 43 copy a rectangle between surfaces
-    Pending,            // 44 text background mode
-    Pending,            // 45 next key into a dynamic string
-    Pending,            // 46 next key
-    Nothing,            // 47
-    Pending,            // 48 open a file
-    Pending,            // 49 close a file
-    Pending,            // 50 read from a file
-    Pending,            // 51 write to a file
-    Pending,            // 52 end of file
-    Pending,            // 53 file length
-    Pending,            // 54 file position
-    Pending,            // 55 set the file position
-    Nothing,            // 56
-    Nothing,            // 57
-    Nothing,            // 58
-    Nothing,            // 59
-    Nothing,            // 60
-    Nothing,            // 61
-    Nothing,            // 62
-    Nothing,            // 63
-    Pending,            // 64 set a pen
-    Pending,            // 65 store a pen value
-    Pending,            // 66 move a pen
-    Pending,            // 67 draw a line
-    Pending,            // 68 draw a rectangle outline
-    Pending,            // 69 draw a circle outline
-    Nothing,            // 70
-    Nothing,            // 71
+    WriteIntegerLine,      // 0
+    WriteString<true>,     // 1
+    WriteString<false>,    // 2
+    WriteInteger,          // 3
+    WriteCharacter,        // 4
+    WriteFloat,            // 5
+    Nothing,               // 6
+    Nothing,               // 7
+    Nothing,               // 8
+    Nothing,               // 9
+    ServiceReadInteger,    // 10 read a line as an integer
+    ServiceReadString,     // 11 read a line into a dynamic string
+    ServiceReadFloat,      // 12 read a line as a float
+    Pending,               // 13 next integer of the data area
+    Pending,               // 14 next string of the data area
+    Pending,               // 15 next float of the data area
+    ServiceSetScreenSize,  // 16 set the screen size
+    Pending,               // 17 create a surface
+    Pending,               // 18 destroy a surface
+    Pending,               // 19 load a picture
+    Pending,               // 20 draw a picture
+    Pending,               // 21 copy a surface to the screen
+    Pending,               // 22 copy a surface to a surface
+    Pending,               // 23 fill a rectangle
+    Pending,               // 24 set a pixel
+    Pending,               // 25 read a pixel
+    Pending,               // 26 delete a picture
+    Pause,                 // 27
+    Nothing,               // 28
+    Nothing,               // 29
+    Nothing,               // 30
+    Nothing,               // 31
+    SeedRandom,            // 32
+    NextRandom,            // 33
+    ServiceKeyHeld,        // 34 key held down
+    ServiceConsoleClear,   // 35 clear the console
+    ServiceCursorByCell,   // 36 text cursor by column and row
+    ServiceConsoleColours, // 37 console colours
+    ServiceConsoleFont,    // 38 console font
+    ServiceWaitKeyOrClick, // 39 wait for a key or a click
+    Pending,               // 40 picture width
+    Pending,               // 41 picture height
+    ServiceCursorByPixel,  // 42 text cursor by pixel
+    Pending,               // 43 copy a rectangle between surfaces
+    ServiceBackgroundMode, // 44 text background mode
+    ServiceNextKeyString,  // 45 next key into a dynamic string
+    ServiceNextKey,        // 46 next key
+    Nothing,               // 47
+    Pending,               // 48 open a file
+    Pending,               // 49 close a file
+    Pending,               // 50 read from a file
+    Pending,               // 51 write to a file
+    Pending,               // 52 end of file
+    Pending,               // 53 file length
+    Pending,               // 54 file position
+    Pending,               // 55 set the file position
+    Nothing,               // 56
+    Nothing,               // 57
+    Nothing,               // 58
+    Nothing,               // 59
+    Nothing,               // 60
+    Nothing,               // 61
+    Nothing,               // 62
+    Nothing,               // 63
+    Pending,               // 64 set a pen
+    Pending,               // 65 store a pen value
+    Pending,               // 66 move a pen
+    Pending,               // 67 draw a line
+    Pending,               // 68 draw a rectangle outline
+    Pending,               // 69 draw a circle outline
+    Nothing,               // 70
+    Nothing,               // 71
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "machine_fixture.h"
+#include "simvm/tests/machine_fixture.h"
 
 #include <cstdio>
 

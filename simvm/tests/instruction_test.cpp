@@ -1,4 +1,4 @@
-#include "machine_fixture.h"
+#include "simvm/tests/machine_fixture.h"
 
 #include <cmath>
 #include <cstring>
@@ -212,10 +212,12 @@ TEST_F(InstructionTest, RunWritesTheEndMessageAndResetRestoresRegisters) {
     ASSERT_GE(m_console.writes.size(), 2u);
     EXPECT_EQ(m_console.writes[m_console.writes.size() - 2], "\n");
     EXPECT_EQ(m_console.writes.back(), ConsoleText("程序运行结束，按任意键退出！"));
-    int clears = m_console.clears;
+    Console.CursorX = 30;
+    Console.CursorY = 40;
     ResetMachine();
     EXPECT_EQ(R(3), Machine.InitialR[3]);
-    EXPECT_EQ(m_console.clears, clears + 1);
+    EXPECT_EQ(Console.CursorX, 0); // the console is cleared and homed
+    EXPECT_EQ(Console.CursorY, 0);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "machine_fixture.h"
+#include "simvm/tests/machine_fixture.h"
 
 #include "platform/byte_file.h"
-#include "mem_vct.h"
-#include "program_file.h"
-#include "services.h"
-#include "string_table.h"
+#include "simvm/mem_vct.h"
+#include "simvm/program_file.h"
+#include "simvm/services.h"
+#include "simvm/string_table.h"
 
 #include <filesystem>
 
@@ -20,7 +20,8 @@ std::string RecordingConsole::Text() const {
 void MachineTest::SetUp() {
     std::filesystem::create_directory(m_root.file("run"));
     m_chdir = std::make_unique<ScopedChdir>(m_root.file("run"));
-    m_previousConsole = SetConsoleSink(&m_console);
+    m_previousConsole =
+        SetConsoleSink([this](std::string_view text) { m_console.writes.emplace_back(text); });
     m_previousBoxes =
         set_message_box_sink([this](const std::string& text, const std::string& caption) {
             m_boxes.push_back(caption + "|" + text);
@@ -34,7 +35,7 @@ void MachineTest::TearDown() {
     ReleaseMachine();
     MemVctRelease();
     SetServiceErrorObserver(nullptr);
-    SetConsoleSink(m_previousConsole);
+    SetConsoleSink(std::move(m_previousConsole));
     set_message_box_sink(m_previousBoxes);
     m_chdir.reset();
 }

@@ -3,10 +3,10 @@
 // and the service error codes are recorded.
 #pragma once
 
-#include "console.h"
-#include "machine.h"
 #include "platform/message_box.h"
 #include "platform/testing/temp_dir.h"
+#include "simvm/console.h"
+#include "simvm/machine.h"
 #include "zqasm.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,10 @@
 #include <string>
 #include <vector>
 
-class RecordingConsole : public ConsoleSink {
-public:
-    void Write(std::string_view text) override { writes.emplace_back(text); }
-    void ClearHome() override { ++clears; }
+struct RecordingConsole {
     std::string Text() const;
 
     std::vector<std::string> writes;
-    int clears = 0;
 };
 
 class MachineTest : public ::testing::Test {
@@ -47,7 +43,7 @@ protected:
     TempDir m_root;
     std::unique_ptr<ScopedChdir> m_chdir;
     RecordingConsole m_console;
-    ConsoleSink* m_previousConsole = nullptr;
+    ConsoleSink m_previousConsole;
     MessageBoxSink m_previousBoxes;
     std::vector<std::string> m_boxes; // "caption|text"
     static std::vector<int32_t> s_errors;

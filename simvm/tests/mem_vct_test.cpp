@@ -1,6 +1,6 @@
-#include "machine_fixture.h"
-#include "mem_vct.h"
-#include "program_file.h"
+#include "simvm/mem_vct.h"
+#include "simvm/program_file.h"
+#include "simvm/tests/machine_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/byte_file.h"
-#include "machine_fixture.h"
-#include "mem_vct.h"
-#include "program_file.h"
+#include "simvm/mem_vct.h"
+#include "simvm/program_file.h"
+#include "simvm/tests/machine_fixture.h"
 
 #include <cstdio>
 #include <sys/wait.h>

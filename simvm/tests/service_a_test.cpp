@@ -1,5 +1,5 @@
-#include "machine_fixture.h"
 #include "simvm/string_table.h"
+#include "simvm/tests/machine_fixture.h"
 
 namespace {
 

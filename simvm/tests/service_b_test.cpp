@@ -1,5 +1,5 @@
-#include "machine_fixture.h"
-#include "services.h"
+#include "simvm/services.h"
+#include "simvm/tests/machine_fixture.h"
 
 namespace {
 

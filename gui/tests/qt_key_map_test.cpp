@@ -1,4 +1,4 @@
-#include "qt_key_map.h"
+#include "gui/qt_key_map.h"
 
 #include <gtest/gtest.h>
 

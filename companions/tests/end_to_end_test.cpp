@@ -1,0 +1,181 @@
+// simvm as a user starts it, in its folder, with the real LCD and sound
+// companions on Qt's offscreen platform; the test plays the user's part by
+// posting to the "Sim" window what the LCD window would.
+#include "platform/byte_file.h"
+#include "platform/png_file.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/window_bus.h"
+#include "zqasm.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_space = "e2e-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        setenv("QUILLO_NAMESPACE", m_space.c_str(), 1);
+        for (const char* dir : {"Quillo", "Lcd", "Snd", "simvm", "frames", "config", "runtime"})
+            fs::create_directories(m_root.file(dir));
+        fs::permissions(m_root.file("runtime"), fs::perms::owner_all);
+        // Copies, not links: simvm finds its companions beside its real path.
+        fs::copy_file(SIMVM_EXECUTABLE, m_root.file("simvm/simvm"));
+        fs::copy_file(LCD_EXECUTABLE, m_root.file("Lcd/Lcd"));
+        fs::copy_file(SND_EXECUTABLE, m_root.file("Snd/Snd"));
+    }
+    void TearDown() override {
+        if (m_child > 0) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        // Companions left behind by a failed test.
+        for (auto [c, t] : {std::pair{"LcdClass", "YelmLcd"}, {"SndClass", "YelmSnd"}}) {
+            WindowRef w = find_window(c, t);
+            if (w.valid()) w.post({16, 0, 0, {}});
+        }
+        unsetenv("QUILLO_NAMESPACE");
+    }
+    void WriteProgram(const std::string& source) {
+        Assembly assembly;
+        ASSERT_TRUE(assemble(source, assembly)) << assembly.errors[0];
+        std::vector<uint8_t> bytes = program_file(assembly.image);
+        ASSERT_TRUE(write_whole_file(m_root.file("Quillo/test.bin"), bytes.data(), bytes.size()));
+    }
+    void Start() {
+        m_child = fork();
+        if (m_child == 0) {
+            if (chdir(m_root.file("simvm").c_str()) != 0) _exit(99);
+            int out = open(m_root.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(m_root.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("QUILLO_MESSAGE_BOXES", "stderr", 1);
+            setenv("QUILLO_LCD_DUMP", m_root.file("frames").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", m_root.file("config").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", m_root.file("runtime").c_str(), 1);
+            execl("./simvm", "simvm", nullptr);
+            _exit(98);
+        }
+    }
+    // The exit status, or -1 when simvm is still running after the time.
+    int Wait(int seconds = 30) {
+        for (int i = 0; i < seconds * 100; ++i) {
+            int status = 0;
+            if (waitpid(m_child, &status, WNOHANG) == m_child) {
+                m_child = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+    WindowRef WaitForSim() {
+        for (int i = 0; i < 3000; ++i) {
+            WindowRef sim = find_window("SimClass", "Sim");
+            if (sim.valid()) return sim;
+            usleep(10000);
+        }
+        return {};
+    }
+    std::string Read(const std::string& name) {
+        std::vector<uint8_t> bytes;
+        read_whole_file(m_root.file(name), bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::string m_space;
+    TempDir m_root;
+    pid_t m_child = 0;
+};
+
+TEST_F(EndToEndTest, TheProgramDrawsOnTheLcdAndTakesKeysAndClicks) {
+    WriteProgram("        svb #1, #hello\n"
+                 "wait:   svb #46, #0\n"
+                 "        cmp r7, #0\n"
+                 "        jeq #wait\n"
+                 "        svb #0, r7\n"
+                 "        svb #39, #0\n"
+                 "        svb #0, r7\n"
+                 "        exit\n"
+                 "hello:  .string \"你好\"\n");
+    Start();
+    WindowRef sim = WaitForSim();
+    ASSERT_TRUE(sim.valid());
+    EXPECT_TRUE(find_window("LcdClass", "YelmLcd").valid());
+    EXPECT_TRUE(find_window("SndClass", "YelmSnd").valid());
+    ASSERT_TRUE(sim.post({256, 'A', 1, {}}));             // for service 46
+    ASSERT_TRUE(sim.post({513, 1, 20 * 65536 + 10, {}})); // for service 39
+    ASSERT_TRUE(sim.post({256, 'X', 1, {}}));             // closes after the end message
+    ASSERT_EQ(Wait(), 0) << Read("err.txt");
+    EXPECT_EQ(Read("out.txt"), "你好\n65\n-2146172918\n\n程序运行结束，按任意键退出！\n");
+    EXPECT_EQ(Read("err.txt"), "");
+
+    // Both companions were closed with the simulator.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i, usleep(10000))
+        gone = !find_window("LcdClass", "YelmLcd").valid() &&
+               !find_window("SndClass", "YelmSnd").valid();
+    EXPECT_TRUE(gone);
+
+    // The LCD showed the greeting: a frame with white text at the top left.
+    bool greeted = false;
+    for (const auto& entry : fs::directory_iterator(m_root.file("frames"))) {
+        PngImage image;
+        if (!read_png_file(entry.path().string(), image) || image.width != 320) continue;
+        for (uint32_t y = 0; y < 12 && !greeted; ++y)
+            for (uint32_t x = 0; x < 24 && !greeted; ++x)
+                greeted = image.pixels[(y * 320 + x) * image.channels] == 0xFF;
+    }
+    EXPECT_TRUE(greeted);
+}
+
+TEST_F(EndToEndTest, StartUpFailuresShowTheirMessagesAndExitCodes) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string errors;
+        int code;
+    } cases[] = {
+        {"no Snd", [this] { fs::remove(m_root.file("Snd/Snd")); }, "Can not call Snd Proc!\n", 1},
+        {"no Lcd", [this] { fs::remove(m_root.file("Lcd/Lcd")); }, "LCD VCT initialize error!\n",
+         1},
+        {"no test.bin", [] {}, "错误: 载入程序代码失败!\n", 0},
+        {"bad type mark",
+         [this] {
+             ASSERT_TRUE(write_whole_file(m_root.file("Quillo/test.bin"), "ZQEx0123456789ab", 16));
+         },
+         "文件类型错误: 打开文件失败！请确认所打开的文件是否为有效的ZQ程序文件。\n"
+         "错误: 载入程序代码失败!\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(LCD_EXECUTABLE, m_root.file("Lcd/Lcd"), fs::copy_options::skip_existing);
+        fs::copy_file(SND_EXECUTABLE, m_root.file("Snd/Snd"), fs::copy_options::skip_existing);
+        fs::remove(m_root.file("Quillo/test.bin"));
+        c.prepare();
+        Start();
+        EXPECT_EQ(Wait(), c.code);
+        EXPECT_EQ(Read("err.txt"), c.errors);
+        // Nothing is left running.
+        bool gone = false;
+        for (int i = 0; i < 500 && !gone; ++i, usleep(10000))
+            gone = !find_window("LcdClass", "YelmLcd").valid() &&
+                   !find_window("SndClass", "YelmSnd").valid();
+        EXPECT_TRUE(gone);
+    }
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+// The --keys text of a headless run, written as for halden: a-z, A-Z, 0-9,
+// space, ".", "+", "-", {ENTER} {ESC} {UP} {DOWN} {LEFT} {RIGHT} {PGUP} {PGDN}
+// {DEL} {SHIFT} {VK:0xNN}, and also {F2}, {CLICK:X,Y} and Chinese characters of
+// GB2312 (UTF-8 on the command line). Each key becomes the messages the LCD
+// companion would send the "Sim" window for it.
+#pragma once
+
+#include "platform/window_bus.h"
+
+#include <string>
+#include <vector>
+
+using ScriptKey = std::vector<WindowMessage>;
+
+// False with a message for anything the syntax does not know.
+bool ParseKeyScript(const std::string& script, std::vector<ScriptKey>& keys, std::string& error);
