@@ -37,7 +37,9 @@ const DeviceModel* find_device_model(const std::string& name) {
     return nullptr;
 }
 
-bool convert_library(const std::string& target_path, const std::string& library_path, int format) {
+bool convert_library(const std::string& target_path, const std::string& library_path, int format,
+                     bool* complete) {
+    if (complete) *complete = false;
     ReplacingFile target;
     if (!target.open(target_path)) {
         show_message_box(MSG_TARGET_OPEN_FAILED);
@@ -66,11 +68,13 @@ bool convert_library(const std::string& target_path, const std::string& library_
         return false;
     }
     bool written = target.seek(long(4 + 4 * count));
+    bool all = true;
     std::vector<uint8_t> data;
     DecodedBitmap bitmap;
     for (size_t i = 0; i < count && written; ++i) {
         if (!library.read_data(i, data)) {
             show_message_box(MSG_NO_MEMORY);
+            all = false;
             break;
         }
         if (data.size() < 2 || data[0] != 'B' || data[1] != 'M') continue;
@@ -85,6 +89,7 @@ bool convert_library(const std::string& target_path, const std::string& library_
         const long position = target.tell();
         if (size == 0 || position < 0 || uint64_t(position) + 4 + size > UINT32_MAX) {
             show_message_box(MSG_BITMAP_FAILED);
+            all = false;
             break;
         }
         offsets[i] = uint32_t(position);
@@ -101,6 +106,7 @@ bool convert_library(const std::string& target_path, const std::string& library_
         show_message_box(MSG_TARGET_OPEN_FAILED);
         return false;
     }
+    if (complete) *complete = all;
     return true;
 }
 
@@ -147,7 +153,7 @@ bool t510_byte_order(std::vector<uint8_t>& library, std::string& reason) {
 namespace {
 // The little-endian conversion goes through a temporary file of its own in the
 // system's temporary directory, made fresh and removed again.
-bool convert_t510(const std::string& target_path, const std::string& library_path) {
+bool convert_t510(const std::string& target_path, const std::string& library_path, bool* complete) {
     std::error_code error;
     std::string pattern =
         (std::filesystem::temp_directory_path(error) / "tessel-tmp-XXXXXX.lib").string();
@@ -162,7 +168,7 @@ bool convert_t510(const std::string& target_path, const std::string& library_pat
         ~Remove() { unlink(path.c_str()); }
     } remove{pattern};
 
-    if (!convert_library(pattern, library_path, PIC_GREY4)) return false;
+    if (!convert_library(pattern, library_path, PIC_GREY4, complete)) return false;
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!read_whole_file(pattern, bytes) || !t510_byte_order(bytes, reason)) {
@@ -173,6 +179,7 @@ bool convert_t510(const std::string& target_path, const std::string& library_pat
     if (!target.open(target_path) || !target.write(bytes.data(), bytes.size()) ||
         !target.commit()) {
         show_message_box(MSG_TARGET_OPEN_FAILED);
+        if (complete) *complete = false;
         return false;
     }
     return true;
@@ -180,9 +187,10 @@ bool convert_t510(const std::string& target_path, const std::string& library_pat
 } // namespace
 
 bool convert_for_model(const DeviceModel& model, const std::string& target_path,
-                       const std::string& library_path) {
-    bool converted = model.big_endian ? convert_t510(target_path, library_path)
-                                      : convert_library(target_path, library_path, model.format);
+                       const std::string& library_path, bool* complete) {
+    bool converted = model.big_endian
+                         ? convert_t510(target_path, library_path, complete)
+                         : convert_library(target_path, library_path, model.format, complete);
     if (converted) show_message_box(MSG_CONVERTED);
     return converted;
 }

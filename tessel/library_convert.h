@@ -20,8 +20,10 @@ const DeviceModel* find_device_model(const std::string& name);
 
 // Writes the little-endian target library from the library file at library_path
 // (not from an editor's memory). Reports failures through message boxes; true
-// when the target was written, also after a picture stopped the conversion.
-bool convert_library(const std::string& target_path, const std::string& library_path, int format);
+// when the target was written, also after a picture stopped the conversion;
+// complete, when given, tells whether every picture was converted.
+bool convert_library(const std::string& target_path, const std::string& library_path, int format,
+                     bool* complete = nullptr);
 
 // The T510 form of a little-endian target library, in place: numbers big-endian,
 // every picture byte after the 12-byte header inverted. Follows the offset table
@@ -31,4 +33,4 @@ bool t510_byte_order(std::vector<uint8_t>& library, std::string& reason);
 // What the convert menu does after the file dialog: convert for the model into
 // target_path and show "转换成功！" when that worked.
 bool convert_for_model(const DeviceModel& model, const std::string& target_path,
-                       const std::string& library_path);
+                       const std::string& library_path, bool* complete = nullptr);
