@@ -132,7 +132,6 @@ CLibraryDlg::CLibraryDlg(QWidget* parent) : QDialog(parent) {
     m_labelControl = new QLabel(m_label, m_client);
     m_labelControl->setGeometry(dialog_units_to_pixels(base, 1, 188, 64, 8));
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { redraw(); });
-    m_list->installEventFilter(this);
     qApp->installEventFilter(this);
 }
 
@@ -199,9 +198,12 @@ void CLibraryDlg::make_picture_bitmap(size_t index) {
     std::string reason;
     if (!decode_bitmap(entry.data.data(), entry.data.size(), bitmap, reason)) return;
     QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
-    for (int y = 0; y < bitmap.height; ++y)
-        std::memcpy(image.scanLine(y), &bitmap.pixels[size_t(y) * size_t(bitmap.width)],
-                    size_t(bitmap.width) * 4);
+    for (int y = 0; y < bitmap.height; ++y) {
+        const uint32_t* from = &bitmap.pixels[size_t(y) * size_t(bitmap.width)];
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.width; ++x)
+            to[x] = 0xFF000000 | from[x]; // opaque, as the format requires
+    }
     m_bitmaps[index] = image;
 }
 

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "gui/dialog_units.h"
+#include "platform/message_box.h"
 
 CSplitDlg::CSplitDlg(int tile_width, int tile_height, QWidget* parent)
     : QDialog(parent), m_tileWidth(tile_width), m_tileHeight(tile_height) {
@@ -47,7 +47,7 @@ void CSplitDlg::accept() {
         bool ok = false;
         values[i] = edits[i]->text().trimmed().toInt(&ok);
         if (!ok) {
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("请输入一个整数。"));
+            show_message_box("请输入一个整数。");
             edits[i]->setFocus();
             edits[i]->selectAll();
             return;
