@@ -1,13 +1,9 @@
 #include "tessel/library_convert.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <new>
-#include <unistd.h>
 
 #include "image/bitmap_decoder.h"
-#include "platform/byte_file.h"
 #include "platform/byte_order.h"
 #include "platform/message_box.h"
 #include "tessel/picture_convert.h"
@@ -37,8 +33,25 @@ const DeviceModel* find_device_model(const std::string& name) {
     return nullptr;
 }
 
-bool convert_library(const std::string& target_path, const std::string& library_path, int format,
-                     bool* complete) {
+namespace {
+// The T510 form of a converted picture: its 16-bit header fields big-endian,
+// every byte after the header (the filler byte too) inverted.
+void to_t510(uint8_t* picture, size_t size) {
+    for (int field : {0, 2, 6})
+        put_be16(picture + field, get_le16(picture + field));
+    for (size_t k = kPictureHeader; k < size; ++k)
+        picture[k] = uint8_t(~picture[k]);
+}
+
+void put32(uint8_t* p, uint32_t value, bool big_endian) {
+    if (big_endian)
+        put_be32(p, value);
+    else
+        put_le32(p, value);
+}
+
+bool write_target(const std::string& target_path, const std::string& library_path, int format,
+                  bool big_endian, bool* complete) {
     if (complete) *complete = false;
     ReplacingFile target;
     if (!target.open(target_path)) {
@@ -77,6 +90,7 @@ bool convert_library(const std::string& target_path, const std::string& library_
             all = false;
             break;
         }
+        // Data that is not a bitmap file gets no block; its offset stays 0.
         if (data.size() < 2 || data[0] != 'B' || data[1] != 'M') continue;
         const RlbReader::Info& info = library.info(i);
         size_t size = 0;
@@ -92,15 +106,16 @@ bool convert_library(const std::string& target_path, const std::string& library_
             all = false;
             break;
         }
+        if (big_endian) to_t510(work.data(), size);
         offsets[i] = uint32_t(position);
         uint8_t size_word[4];
-        put_le32(size_word, uint32_t(size));
+        put32(size_word, uint32_t(size), big_endian);
         written = target.write(size_word, 4) && target.write(work.data(), size);
     }
     std::vector<uint8_t> head(4 + 4 * count);
-    put_le32(head.data(), uint32_t(count));
+    put32(head.data(), uint32_t(count), big_endian);
     for (size_t i = 0; i < count; ++i)
-        put_le32(&head[4 + 4 * i], offsets[i]);
+        put32(&head[4 + 4 * i], offsets[i], big_endian);
     written = written && target.seek(0) && target.write(head.data(), head.size());
     if (!written || !target.commit()) {
         show_message_box(MSG_TARGET_OPEN_FAILED);
@@ -109,88 +124,19 @@ bool convert_library(const std::string& target_path, const std::string& library_
     if (complete) *complete = all;
     return true;
 }
-
-bool t510_byte_order(std::vector<uint8_t>& library, std::string& reason) {
-    const uint64_t size = library.size();
-    if (size < 4) {
-        reason = "shorter than its picture count";
-        return false;
-    }
-    const uint32_t count = get_le32(library.data());
-    if (4 + 4 * uint64_t(count) > size) {
-        reason = "the offset table reaches past the end";
-        return false;
-    }
-    uint8_t* p = library.data();
-    // Every block is checked before any byte changes: a refused library stays as it was.
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = get_le32(p + 4 + 4 * size_t(i));
-        if (offset == 0) continue;
-        if (uint64_t(offset) + 4 > size || uint64_t(offset) + 4 + get_le32(p + offset) > size ||
-            get_le32(p + offset) < kPictureHeader) {
-            reason = "picture " + std::to_string(i + 1) + " lies past the end";
-            return false;
-        }
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* entry = p + 4 + 4 * size_t(i);
-        const uint32_t offset = get_le32(entry);
-        put_be32(entry, offset);
-        if (offset == 0) continue;
-        uint8_t* block = p + offset;
-        const uint32_t picture_size = get_le32(block);
-        put_be32(block, picture_size);
-        uint8_t* picture = block + 4;
-        for (int field : {0, 2, 6})
-            put_be16(picture + field, get_le16(picture + field));
-        for (uint32_t k = kPictureHeader; k < picture_size; ++k)
-            picture[k] = uint8_t(~picture[k]);
-    }
-    put_be32(p, count);
-    return true;
-}
-
-namespace {
-// The little-endian conversion goes through a temporary file of its own in the
-// system's temporary directory, made fresh and removed again.
-bool convert_t510(const std::string& target_path, const std::string& library_path, bool* complete) {
-    std::error_code error;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(error) / "tessel-tmp-XXXXXX.lib").string();
-    int descriptor = error ? -1 : mkstemps(pattern.data(), 4);
-    if (descriptor < 0) {
-        show_message_box(MSG_TARGET_OPEN_FAILED);
-        return false;
-    }
-    ::close(descriptor);
-    struct Remove {
-        std::string path;
-        ~Remove() { unlink(path.c_str()); }
-    } remove{pattern};
-
-    if (!convert_library(pattern, library_path, PIC_GREY4, complete)) return false;
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!read_whole_file(pattern, bytes) || !t510_byte_order(bytes, reason)) {
-        show_message_box(MSG_NO_MEMORY);
-        return false;
-    }
-    ReplacingFile target;
-    if (!target.open(target_path) || !target.write(bytes.data(), bytes.size()) ||
-        !target.commit()) {
-        show_message_box(MSG_TARGET_OPEN_FAILED);
-        if (complete) *complete = false;
-        return false;
-    }
-    return true;
-}
 } // namespace
+
+bool convert_library(const std::string& target_path, const std::string& library_path, int format,
+                     bool* complete) {
+    return write_target(target_path, library_path, format, false, complete);
+}
 
 bool convert_for_model(const DeviceModel& model, const std::string& target_path,
                        const std::string& library_path, bool* complete) {
-    bool converted = model.big_endian
-                         ? convert_t510(target_path, library_path, complete)
-                         : convert_library(target_path, library_path, model.format, complete);
+    // The T510 form is the same library with its numbers big-endian and its pixel
+    // bytes inverted, made picture by picture as the blocks are written.
+    bool converted =
+        write_target(target_path, library_path, model.format, model.big_endian, complete);
     if (converted) show_message_box(MSG_CONVERTED);
     return converted;
 }

@@ -25,11 +25,6 @@ const DeviceModel* find_device_model(const std::string& name);
 bool convert_library(const std::string& target_path, const std::string& library_path, int format,
                      bool* complete = nullptr);
 
-// The T510 form of a little-endian target library, in place: numbers big-endian,
-// every picture byte after the 12-byte header inverted. Follows the offset table
-// and skips entries with offset 0; false with a reason for a malformed library.
-bool t510_byte_order(std::vector<uint8_t>& library, std::string& reason);
-
 // What the convert menu does after the file dialog: convert for the model into
 // target_path and show "转换成功！" when that worked.
 bool convert_for_model(const DeviceModel& model, const std::string& target_path,

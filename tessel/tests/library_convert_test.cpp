@@ -152,26 +152,6 @@ TEST(ConvertLibrary, ABrokenBitmapStopsTheLoopAndTheRestIsStillWritten) {
     EXPECT_EQ(out.size(), 16u + 4 + 14);
 }
 
-TEST(ConvertLibrary, T510PassRefusesWhatItCannotFollow) {
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-    };
-    const Case cases[] = {
-        {"short", {1, 0}},
-        {"N past the end", {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"offset past the end", {1, 0, 0, 0, 0xF0, 0, 0, 0}},
-        {"size past the end", {1, 0, 0, 0, 8, 0, 0, 0, 0xFF, 0, 0, 0}},
-        {"shorter than a header", {1, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = c.bytes;
-        std::string reason;
-        EXPECT_FALSE(t510_byte_order(bytes, reason)) << c.name;
-        EXPECT_EQ(bytes, c.bytes) << c.name;
-    }
-}
-
 TEST(ConvertLibrary, ModelNames) {
     EXPECT_EQ(find_device_model("T510")->menu_id, 32777);
     EXPECT_EQ(find_device_model("T520")->menu_id, 32778);
