@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> colours(size_t(width) * height);
     for (size_t i = 0; i < colours.size(); ++i)
         colours[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
-    const std::vector<uint8_t> file = write_bmp(BmpSpec(40, 24), width, height, colours);
+    const std::vector<uint8_t> file = write_bmp(BmpLayout(40, 24), width, height, colours);
 
     DecodedBitmap out;
     std::string reason;

@@ -44,7 +44,7 @@ const std::vector<uint32_t> palette16 = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
 TEST(BitmapDecoder, DecodesIndexedAndTrueColourLayouts) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         int width, height;
         size_t palette; // entries written; indices run over all 2^bpp values
     };
@@ -65,18 +65,18 @@ TEST(BitmapDecoder, DecodesIndexedAndTrueColourLayouts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec = c.spec;
+        BmpLayout layout = c.layout;
         std::vector<uint32_t> raw;
         std::vector<uint32_t> expected;
         size_t n = size_t(c.width) * size_t(c.height);
-        if (spec.bpp <= 8) {
-            spec.palette.assign(palette16.begin(),
-                                palette16.begin() + std::min<size_t>(c.palette, 16));
-            while (spec.palette.size() < c.palette)
-                spec.palette.push_back(uint32_t(spec.palette.size()) * 0x010203);
-            raw = values(n, 1u << spec.bpp, uint32_t(n));
+        if (layout.bpp <= 8) {
+            layout.palette.assign(palette16.begin(),
+                                  palette16.begin() + std::min<size_t>(c.palette, 16));
+            while (layout.palette.size() < c.palette)
+                layout.palette.push_back(uint32_t(layout.palette.size()) * 0x010203);
+            raw = values(n, 1u << layout.bpp, uint32_t(n));
             for (uint32_t index : raw)
-                expected.push_back(index < spec.palette.size() ? spec.palette[index] : 0);
+                expected.push_back(index < layout.palette.size() ? layout.palette[index] : 0);
         } else {
             raw = values(n, 0x1000000, uint32_t(n));
             for (auto& v : raw)
@@ -84,10 +84,10 @@ TEST(BitmapDecoder, DecodesIndexedAndTrueColourLayouts) {
             for (uint32_t v : raw)
                 expected.push_back(v & 0xFFFFFF);
         }
-        DecodedBitmap out = decode_ok(write_bmp(spec, c.width, c.height, raw));
+        DecodedBitmap out = decode_ok(write_bmp(layout, c.width, c.height, raw));
         EXPECT_EQ(out.width, c.width);
         EXPECT_EQ(out.height, c.height);
-        EXPECT_EQ(out.bits_per_pixel, spec.bpp);
+        EXPECT_EQ(out.bits_per_pixel, layout.bpp);
         EXPECT_EQ(out.pixels, expected);
     }
 }
@@ -95,7 +95,7 @@ TEST(BitmapDecoder, DecodesIndexedAndTrueColourLayouts) {
 TEST(BitmapDecoder, ScalesBitFieldsToFullRange) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         std::vector<uint32_t> raw;
         std::vector<uint32_t> expected;
     };
@@ -133,7 +133,7 @@ TEST(BitmapDecoder, ScalesBitFieldsToFullRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int width = int(c.raw.size());
-        DecodedBitmap out = decode_ok(write_bmp(c.spec, width, 1, c.raw));
+        DecodedBitmap out = decode_ok(write_bmp(c.layout, width, 1, c.raw));
         EXPECT_EQ(out.pixels, c.expected);
     }
 }
@@ -151,14 +151,14 @@ std::vector<uint32_t> art(const std::vector<std::string>& rows) {
 
 TEST(BitmapDecoder, DecodesRunLengthCodesWithDeltasAndLineEnds) {
     // Palette: 0 black, 1 red, 2 green, 3 blue, 4 white.
-    BmpSpec rle8{40, 8, 1};
+    BmpLayout rle8{40, 8, 1};
     rle8.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-    BmpSpec rle4 = rle8;
+    BmpLayout rle4 = rle8;
     rle4.bpp = 4;
     rle4.compression = 2;
     struct Case {
         const char* name;
-        const BmpSpec& spec;
+        const BmpLayout& layout;
         int width, height;
         Bytes data;
         std::vector<std::string> picture;
@@ -192,13 +192,13 @@ TEST(BitmapDecoder, DecodesRunLengthCodesWithDeltasAndLineEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodedBitmap out = decode_ok(write_bmp_bits(c.spec, c.width, c.height, c.data));
+        DecodedBitmap out = decode_ok(write_bmp_bits(c.layout, c.width, c.height, c.data));
         EXPECT_EQ(out.pixels, art(c.picture));
     }
 }
 
 TEST(BitmapDecoder, RefusesMalformedFilesWithAReason) {
-    BmpSpec indexed{40, 8};
+    BmpLayout indexed{40, 8};
     indexed.palette = palette16;
     const Bytes good = write_bmp(indexed, 4, 4, values(16, 16, 1));
     ASSERT_EQ(refusal(good), "(accepted)");
@@ -209,10 +209,10 @@ TEST(BitmapDecoder, RefusesMalformedFilesWithAReason) {
         return b;
     };
     auto cut = [&](size_t length) { return Bytes(good.begin(), good.begin() + length); };
-    BmpSpec rle{40, 8, 1};
+    BmpLayout rle{40, 8, 1};
     rle.palette = {0, 0xFFFFFF};
-    BmpSpec fields{40, 16, 3, false, {}, {0xF800, 0x07E1, 0x001F}};
-    BmpSpec fields565{40, 16, 3, false, {}, {0xF800, 0x07E0, 0x001F}};
+    BmpLayout fields{40, 16, 3, false, {}, {0xF800, 0x07E1, 0x001F}};
+    BmpLayout fields565{40, 16, 3, false, {}, {0xF800, 0x07E0, 0x001F}};
 
     struct Case {
         const char* name;
@@ -282,10 +282,10 @@ TEST(BitmapDecoder, RefusesMalformedFilesWithAReason) {
 // Every prefix of a file, and every single corrupted byte of its headers, is
 // either decoded or refused; the sanitizer build watches the reads.
 TEST(BitmapDecoder, SurvivesEveryTruncationAndHeaderCorruption) {
-    BmpSpec core{12, 4};
+    BmpLayout core{12, 4};
     core.palette.assign(palette16.begin(), palette16.end());
-    BmpSpec v5{124, 16, 3, true, {}, {0xF800, 0x07E0, 0x001F}};
-    BmpSpec rle{40, 4, 2};
+    BmpLayout v5{124, 16, 3, true, {}, {0xF800, 0x07E0, 0x001F}};
+    BmpLayout rle{40, 4, 2};
     rle.palette = {0, 0xFF};
     struct Sample {
         Bytes file;

@@ -9,9 +9,9 @@
 
 #include "platform/byte_order.h"
 
-struct BmpSpec {
-    BmpSpec(uint32_t header = 40, int bpp = 24, uint32_t compression = 0, bool top_down = false,
-            std::vector<uint32_t> palette = {}, std::vector<uint32_t> masks = {})
+struct BmpLayout {
+    BmpLayout(uint32_t header = 40, int bpp = 24, uint32_t compression = 0, bool top_down = false,
+              std::vector<uint32_t> palette = {}, std::vector<uint32_t> masks = {})
         : header(header), bpp(bpp), compression(compression), top_down(top_down),
           palette(std::move(palette)), masks(std::move(masks)) {}
 
@@ -29,15 +29,16 @@ inline void put_size(std::vector<uint8_t>& file, int32_t width, int32_t height) 
 }
 
 // The file with the given pixel bytes placed right after the colour table.
-inline std::vector<uint8_t> write_bmp_bits(const BmpSpec& spec, int width, int height,
+inline std::vector<uint8_t> write_bmp_bits(const BmpLayout& layout, int width, int height,
                                            const std::vector<uint8_t>& bits) {
-    const bool core = spec.header == 12;
-    std::vector<uint32_t> palette = spec.palette;
-    if (core && spec.bpp <= 8) palette.resize(size_t(1) << spec.bpp, 0);
-    const bool fields = spec.compression == 3 || spec.compression == 6;
-    const size_t mask_bytes = spec.header == 40 && fields ? (spec.compression == 6 ? 16 : 12) : 0;
+    const bool core = layout.header == 12;
+    std::vector<uint32_t> palette = layout.palette;
+    if (core && layout.bpp <= 8) palette.resize(size_t(1) << layout.bpp, 0);
+    const bool fields = layout.compression == 3 || layout.compression == 6;
+    const size_t mask_bytes =
+        layout.header == 40 && fields ? (layout.compression == 6 ? 16 : 12) : 0;
     const size_t entry = core ? 3 : 4;
-    const size_t bits_at = 14 + spec.header + mask_bytes + palette.size() * entry;
+    const size_t bits_at = 14 + layout.header + mask_bytes + palette.size() * entry;
 
     std::vector<uint8_t> f(bits_at, 0);
     f[0] = 'B';
@@ -45,26 +46,27 @@ inline std::vector<uint8_t> write_bmp_bits(const BmpSpec& spec, int width, int h
     put_le32(&f[2], uint32_t(bits_at + bits.size()));
     put_le32(&f[10], uint32_t(bits_at));
     uint8_t* h = &f[14];
-    put_le32(h, spec.header);
-    int32_t rows = spec.top_down ? -height : height;
+    put_le32(h, layout.header);
+    int32_t rows = layout.top_down ? -height : height;
     if (core) {
         put_le16(h + 4, uint16_t(width));
         put_le16(h + 6, uint16_t(rows));
         put_le16(h + 8, 1);
-        put_le16(h + 10, uint16_t(spec.bpp));
+        put_le16(h + 10, uint16_t(layout.bpp));
     } else {
         put_le32(h + 4, uint32_t(width));
         put_le32(h + 8, uint32_t(rows));
         put_le16(h + 12, 1);
-        put_le16(h + 14, uint16_t(spec.bpp));
-        put_le32(h + 16, spec.compression);
+        put_le16(h + 14, uint16_t(layout.bpp));
+        put_le32(h + 16, layout.compression);
         put_le32(h + 20, uint32_t(bits.size()));
         put_le32(h + 32, uint32_t(palette.size()));
         uint8_t* masks = h + 40;
-        for (size_t i = 0; i < spec.masks.size() && 40 + 4 * i + 4 <= spec.header + mask_bytes; ++i)
-            put_le32(masks + 4 * i, spec.masks[i]);
+        for (size_t i = 0; i < layout.masks.size() && 40 + 4 * i + 4 <= layout.header + mask_bytes;
+             ++i)
+            put_le32(masks + 4 * i, layout.masks[i]);
     }
-    uint8_t* p = &f[14 + spec.header + mask_bytes];
+    uint8_t* p = &f[14 + layout.header + mask_bytes];
     for (uint32_t c : palette) {
         p[0] = uint8_t(c);
         p[1] = uint8_t(c >> 8);
@@ -77,15 +79,15 @@ inline std::vector<uint8_t> write_bmp_bits(const BmpSpec& spec, int width, int h
 
 // Uncompressed rows from one value a pixel, top row first: a palette index, a
 // raw 16- or 32-bit pixel, or 0x00RRGGBB for 24 bits.
-inline std::vector<uint8_t> write_bmp(const BmpSpec& spec, int width, int height,
+inline std::vector<uint8_t> write_bmp(const BmpLayout& layout, int width, int height,
                                       const std::vector<uint32_t>& values) {
-    const size_t stride = (size_t(width) * size_t(spec.bpp) + 31) / 32 * 4;
+    const size_t stride = (size_t(width) * size_t(layout.bpp) + 31) / 32 * 4;
     std::vector<uint8_t> bits(stride * size_t(height), 0);
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = &bits[stride * size_t(spec.top_down ? y : height - 1 - y)];
+        uint8_t* row = &bits[stride * size_t(layout.top_down ? y : height - 1 - y)];
         for (int x = 0; x < width; ++x) {
             uint32_t v = values[size_t(y) * size_t(width) + size_t(x)];
-            switch (spec.bpp) {
+            switch (layout.bpp) {
             case 16:
                 put_le16(row + 2 * x, uint16_t(v));
                 break;
@@ -98,12 +100,12 @@ inline std::vector<uint8_t> write_bmp(const BmpSpec& spec, int width, int height
                 put_le32(row + 4 * x, v);
                 break;
             default: {
-                int per_byte = 8 / spec.bpp;
-                int shift = 8 - spec.bpp * (x % per_byte + 1);
+                int per_byte = 8 / layout.bpp;
+                int shift = 8 - layout.bpp * (x % per_byte + 1);
                 row[x / per_byte] |= uint8_t(v << shift);
             }
             }
         }
     }
-    return write_bmp_bits(spec, width, height, bits);
+    return write_bmp_bits(layout, width, height, bits);
 }
