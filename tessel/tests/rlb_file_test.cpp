@@ -131,6 +131,14 @@ TEST(RlbFile, MalformedLibrariesAreRefusedWhole) {
         EXPECT_TRUE(read.empty()) << c.name;
         EXPECT_FALSE(reason.empty()) << c.name;
     }
+    // Every cut of a good library is refused, as the last block never fits.
+    for (size_t length = 0; length < good.size(); ++length) {
+        ASSERT_TRUE(write_whole_file(dir.file("cut.rlb"), good.data(), length));
+        std::vector<PictureEntry> read;
+        std::string reason;
+        EXPECT_EQ(read_library(dir.file("cut.rlb"), read, reason), RlbReader::Status::malformed)
+            << length;
+    }
     std::vector<PictureEntry> read;
     std::string reason;
     EXPECT_EQ(read_library(dir.file("missing.rlb"), read, reason), RlbReader::Status::cannot_open);
