@@ -1,0 +1,415 @@
+#include "tessel/library_dlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "gui/about_box.h"
+#include "gui/dialog_font.h"
+#include "gui/dialog_units.h"
+#include "image/bitmap_decoder.h"
+#include "tessel/image_reader_import.h"
+#include "tessel/library_convert.h"
+#include "tessel/split_dlg.h"
+#include "tessel/tessel_icon.h"
+
+namespace {
+const char* const BITMAP_FILTER = "位图文件(*.bmp)|*.bmp|所有文件(*.*)|*.*|";
+// Add and Replace also take the pictures Qt reads, stored as bitmap files.
+const char* const PICTURE_FILTER = "位图文件(*.bmp)|*.bmp|所有文件(*.*)|*.*|"
+                                   "图片文件(*.png;*.gif;*.jpg;*.jpeg)|*.png;*.gif;*.jpg;*.jpeg|";
+const char* const LIBRARY_FILTER = "资源库(*.rlb)|*.rlb|所有文件(*.*)|*.*|";
+const char* const TARGET_FILTER = "库文件(*.lib)|*.lib|";
+const QColor DARK_GREY(0x40, 0x40, 0x40); // the dark-grey stock brush
+
+// Menu 129, one line per item: the popup it belongs to, the id, the text as the
+// menu shows it (the key letter after the tab), the key that runs the command
+// anywhere in the dialog, and the command. id 0 is a separator.
+struct MenuItem {
+    const char* popup;
+    int id;
+    const char* text;
+    int key;
+    void (*command)(CLibraryDlg&);
+    bool enabled = true;
+};
+const MenuItem g_menuItems[] = {
+    {"文件(&F)", ID_FILE_OPEN, "打开(&O)\tO", Qt::Key_O, [](CLibraryDlg& d) { d.open_library(); }},
+    {"文件(&F)", ID_FILE_SAVE, "保存(&S)\tS", Qt::Key_S, [](CLibraryDlg& d) { d.save_library(); }},
+    {"文件(&F)", ID_FILE_SAVE_AS, "另存为(&A)...", 0, [](CLibraryDlg& d) { d.save_library_as(); }},
+    {"文件(&F)", 0, nullptr, 0, nullptr},
+    {"文件(&F)", ID_FILE_EXIT, "退出(&X)", 0, [](CLibraryDlg& d) { d.accept(); }},
+    {"资源(&R)", ID_PICTURE_ADD, "添加\t\tA", Qt::Key_A, [](CLibraryDlg& d) { d.add_pictures(); }},
+    {"资源(&R)", ID_PICTURE_DELETE, "删除\t\tD", Qt::Key_D,
+     [](CLibraryDlg& d) { d.delete_picture(); }},
+    {"资源(&R)", ID_PICTURE_REPLACE, "替换\t\tR", Qt::Key_R,
+     [](CLibraryDlg& d) { d.replace_picture(); }},
+    // Shown with "P", but no key opens it.
+    {"资源(&R)", ID_PICTURE_SPLIT, "分割\t\tP", 0, [](CLibraryDlg& d) { d.split_picture(); }},
+    {"资源(&R)", ID_PICTURE_EXPORT, "导出\t\tE", Qt::Key_E,
+     [](CLibraryDlg& d) { d.export_picture(); }},
+    {"转换(&C)", ID_CONVERT_T510, "T510", 0, [](CLibraryDlg& d) { d.convert(ID_CONVERT_T510); }},
+    {"转换(&C)", ID_CONVERT_T520, "T520/T520T", 0,
+     [](CLibraryDlg& d) { d.convert(ID_CONVERT_T520); }},
+    {"转换(&C)", ID_CONVERT_T530, "T530/T560", 0,
+     [](CLibraryDlg& d) { d.convert(ID_CONVERT_T530); }},
+    {"关于(&A)", ID_ABOUT, "关于工具...", 0, [](CLibraryDlg& d) { d.show_about(); }},
+    {"查看(&V)", ID_VIEW_GREY, "四灰阶", 0, [](CLibraryDlg& d) { d.set_view(VIEW_GREY); }},
+    {"查看(&V)", ID_VIEW_COLOUR, "真彩色", 0, [](CLibraryDlg& d) { d.set_view(VIEW_COLOUR); }},
+    {"查看(&V)", 0, nullptr, 0, nullptr},
+    {"查看(&V)", ID_VIEW_ZOOM_IN, "放大\t+", Qt::Key_Plus, [](CLibraryDlg& d) { d.zoom(1); }},
+    {"查看(&V)", ID_VIEW_ZOOM_OUT, "缩小\t-", Qt::Key_Minus, [](CLibraryDlg& d) { d.zoom(-1); }},
+};
+
+// The client area below the menu: the list, the label and the preview.
+class ClientArea : public QWidget {
+public:
+    ClientArea(CLibraryDlg* dialog) : QWidget(dialog), m_dialog(dialog) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_dialog->draw_preview(painter);
+    }
+
+private:
+    CLibraryDlg* m_dialog;
+};
+
+QImage grey_view(const QImage& colour) {
+    QImage grey(colour.size(), QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < colour.width(); ++x) {
+            int g = (114 * qRed(from[x]) + 587 * qGreen(from[x]) + 229 * qBlue(from[x])) / 1000;
+            g &= 0xC0;
+            to[x] = qRgb(g, g, g);
+        }
+    }
+    return grey;
+}
+
+std::string path_of(const QString& path) {
+    return path.toStdString();
+}
+} // namespace
+
+CLibraryDlg::CLibraryDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("QUILLO Tesseler"));
+    setWindowIcon(tessel_icon());
+    setFont(song_dialog_font());
+    setAcceptDrops(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    create_menu();
+    layout->setMenuBar(m_menuBar);
+
+    DialogBaseUnits base = dialog_base_units(font());
+    m_client = new ClientArea(this);
+    m_client->setFixedSize(dialog_units_to_pixels(base, 0, 0, 320, 197).size());
+    layout->addWidget(m_client);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_list = new QListWidget(m_client);
+    m_list->setGeometry(dialog_units_to_pixels(base, 0, 0, 74, 185));
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setAcceptDrops(false); // drops go to the dialog
+    m_labelControl = new QLabel(m_label, m_client);
+    m_labelControl->setGeometry(dialog_units_to_pixels(base, 1, 188, 64, 8));
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] { redraw(); });
+    qApp->installEventFilter(this);
+}
+
+void CLibraryDlg::create_menu() {
+    m_menuBar = new QMenuBar(this);
+    QMenu* popup = nullptr;
+    for (const MenuItem& item : g_menuItems) {
+        const QString title = QString::fromUtf8(item.popup);
+        if (!popup || popup->title() != title) popup = m_menuBar->addMenu(title);
+        if (item.id == 0) {
+            popup->addSeparator();
+            continue;
+        }
+        // Qt shows what follows one tab as the key column.
+        QString text = QString::fromUtf8(item.text).replace(QStringLiteral("\t\t"), "\t");
+        QAction* action = popup->addAction(text);
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, [this, &item] { item.command(*this); });
+    }
+}
+
+QAction* CLibraryDlg::menu_action(int id) const {
+    for (QAction* action : m_menuBar->findChildren<QAction*>())
+        if (action->data().toInt() == id && !action->isSeparator()) return action;
+    return nullptr;
+}
+
+QWidget* CLibraryDlg::control(int id) const {
+    switch (id) {
+    case IDC_PICTURE_LIST:
+        return m_list;
+    case IDC_SPLIT_LABEL:
+        return m_labelControl;
+    default:
+        return nullptr;
+    }
+}
+
+int CLibraryDlg::selection() const {
+    return m_list->currentItem() && m_list->currentItem()->isSelected() ? m_list->currentRow() : -1;
+}
+
+void CLibraryDlg::select_line(int line) {
+    if (line >= m_list->count()) line = m_list->count() - 1;
+    if (line >= 0) m_list->setCurrentRow(line);
+}
+
+void CLibraryDlg::redraw() {
+    m_client->update();
+}
+
+void CLibraryDlg::refill_list() {
+    m_list->clear();
+    for (size_t i = 0; i < m_library.count(); ++i)
+        m_list->addItem(QString::fromStdString(m_library.list_line(i)));
+}
+
+void CLibraryDlg::make_picture_bitmap(size_t index) {
+    if (m_bitmaps.size() < m_library.count()) m_bitmaps.resize(m_library.count());
+    const PictureEntry& entry = m_library.entries()[index];
+    if (!entry.is_bitmap()) return; // data that is no bitmap keeps the slot as it is
+    m_bitmaps[index] = QImage();
+    DecodedBitmap bitmap;
+    std::string reason;
+    if (!decode_bitmap(entry.data.data(), entry.data.size(), bitmap, reason)) return;
+    QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height; ++y) {
+        const uint32_t* from = &bitmap.pixels[size_t(y) * size_t(bitmap.width)];
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.width; ++x)
+            to[x] = 0xFF000000 | from[x]; // opaque, as the format requires
+    }
+    m_bitmaps[index] = image;
+}
+
+void CLibraryDlg::clear_library() {
+    m_library.clear();
+    m_bitmaps.clear();
+    m_list->clear();
+    redraw();
+}
+
+void CLibraryDlg::draw_preview(QPainter& painter) {
+    const QRect area(PREVIEW_LEFT, 0, m_client->width() - PREVIEW_LEFT, m_client->height());
+    painter.fillRect(area, DARK_GREY);
+    const int line = selection();
+    if (line < 0 || size_t(line) >= m_bitmaps.size() || m_bitmaps[size_t(line)].isNull()) return;
+    const PictureEntry& entry = m_library.entries()[size_t(line)];
+    m_label = QStringLiteral("分割：%1 * %2").arg(entry.tile_height).arg(entry.tile_width);
+    const QImage& colour = m_bitmaps[size_t(line)];
+    QImage shown = m_viewMode == VIEW_GREY ? grey_view(colour) : colour;
+    if (m_zoom > 1)
+        shown = shown.scaled(shown.size() * m_zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    painter.setClipRect(area);
+    painter.drawImage(QPoint(PREVIEW_LEFT, 0), shown);
+    m_labelControl->setText(m_label);
+}
+
+void CLibraryDlg::add_picture_files(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (path.isEmpty()) continue;
+        ImportedPicture picture;
+        if (import_with_image_reader(path.toStdString(), picture) != ImportResult::imported)
+            continue; // unreadable: skipped
+        PictureLibrary::AddResult result =
+            m_library.add_picture(picture.name, std::move(picture.data));
+        if (result == PictureLibrary::AddResult::full) break;
+        if (result != PictureLibrary::AddResult::added) continue;
+        const size_t index = m_library.count() - 1;
+        make_picture_bitmap(index);
+        m_list->addItem(QString::fromStdString(m_library.list_line(index)));
+        select_line(m_list->count() - 1);
+        redraw();
+    }
+}
+
+void CLibraryDlg::add_pictures() {
+    add_picture_files(m_fileDialog(this, {FileDialogRequest::open_many, QStringLiteral("bmp"),
+                                          QString::fromUtf8(PICTURE_FILTER)}));
+}
+
+void CLibraryDlg::delete_picture() {
+    const int line = selection();
+    if (line < 0) return;
+    const size_t k = size_t(line);
+    m_library.delete_picture(k);
+    if (k < m_bitmaps.size()) {
+        if (k + 1 < m_bitmaps.size()) m_bitmaps[k] = std::move(m_bitmaps.back());
+        m_bitmaps.pop_back();
+    }
+    refill_list();
+    select_line(line);
+    redraw();
+}
+
+void CLibraryDlg::replace_picture() {
+    const int line = selection();
+    if (line < 0) return;
+    QStringList chosen = m_fileDialog(this, {FileDialogRequest::open_one, QStringLiteral("bmp"),
+                                             QString::fromUtf8(PICTURE_FILTER)});
+    if (chosen.isEmpty()) return;
+    ImportedPicture picture;
+    if (import_with_image_reader(chosen.first().toStdString(), picture) != ImportResult::imported)
+        return;
+    if (m_library.replace_picture(size_t(line), picture.name, std::move(picture.data)) !=
+        PictureLibrary::AddResult::added)
+        return;
+    m_bitmaps[size_t(line)] = QImage();
+    make_picture_bitmap(size_t(line));
+    refill_list();
+    select_line(line);
+    redraw();
+}
+
+void CLibraryDlg::split_picture() {
+    const int line = selection();
+    if (line < 0) return;
+    const PictureEntry& entry = m_library.entries()[size_t(line)];
+    CSplitDlg split(entry.tile_width, entry.tile_height, this);
+    if (split.exec() == QDialog::Accepted)
+        m_library.set_tile_size(size_t(line), split.tile_height(), split.tile_width());
+    redraw();
+}
+
+void CLibraryDlg::export_picture() {
+    const int line = selection();
+    if (line < 0) return;
+    m_library.export_picture(size_t(line), m_library.export_path(size_t(line)));
+}
+
+void CLibraryDlg::open_library() {
+    // The old library goes first: a cancelled Open leaves an empty one.
+    clear_library();
+    QStringList chosen = m_fileDialog(this, {FileDialogRequest::open_one, QStringLiteral("rlb"),
+                                             QString::fromUtf8(LIBRARY_FILTER)});
+    if (chosen.isEmpty()) return;
+    open_library_file(chosen.first());
+}
+
+void CLibraryDlg::open_library_file(const QString& path) {
+    clear_library();
+    if (m_library.open(path_of(path)) != PictureLibrary::OpenResult::opened) return;
+    m_bitmaps.assign(m_library.count(), QImage());
+    for (size_t i = 0; i < m_library.count(); ++i)
+        make_picture_bitmap(i);
+    refill_list();
+    select_line(0);
+    redraw();
+}
+
+void CLibraryDlg::save_library() {
+    if (m_library.path().empty()) {
+        save_library_as();
+        return;
+    }
+    m_library.save();
+}
+
+void CLibraryDlg::save_library_as() {
+    QStringList chosen = m_fileDialog(
+        this, {FileDialogRequest::save, QStringLiteral("rlb"), QString::fromUtf8(LIBRARY_FILTER)});
+    if (chosen.isEmpty()) return;
+    m_library.set_path(path_of(chosen.first()));
+    m_library.save();
+}
+
+void CLibraryDlg::convert(int menu_id) {
+    for (const DeviceModel& model : device_models()) {
+        if (model.menu_id != menu_id) continue;
+        QStringList chosen = m_fileDialog(this, {FileDialogRequest::save, QStringLiteral("lib"),
+                                                 QString::fromUtf8(TARGET_FILTER)});
+        if (chosen.isEmpty()) return;
+        convert_for_model(model, path_of(chosen.first()), m_library.path());
+        return;
+    }
+}
+
+void CLibraryDlg::set_view(int mode) {
+    m_viewMode = mode;
+    redraw();
+}
+
+void CLibraryDlg::zoom(int step) {
+    m_zoom = std::clamp(m_zoom + step, 1, MAX_ZOOM);
+    redraw();
+}
+
+void CLibraryDlg::show_about() {
+    CAboutBox about(QStringLiteral("关于 Tessel"), QStringLiteral("Tessel 1.2 版"),
+                    draw_tessel_icon(32), this);
+    about.exec();
+}
+
+bool CLibraryDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched == m_list) redraw();
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    // A key the focus widget ignores travels on to its parents; it acts once, where
+    // it arrives first.
+    QWidget* first = QApplication::focusWidget();
+    if (!first || first->window() != this) first = this;
+    if (widget != first) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Keys held with Alt belong to the menu; Shift and Ctrl make no difference.
+    if (key->modifiers() & Qt::AltModifier) return false;
+    for (const MenuItem& item : g_menuItems)
+        if (item.key != 0 && item.key == key->key()) {
+            item.command(*this);
+            break;
+        }
+    return false; // the key then takes its normal way
+}
+
+void CLibraryDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter ends the dialog as Esc does, without asking.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CLibraryDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("关于 Tessel(&A)..."), this, [this] { show_about(); });
+    menu.exec(event->globalPos());
+}
+
+void CLibraryDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CLibraryDlg::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    add_picture_files(paths);
+}

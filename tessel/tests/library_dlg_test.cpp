@@ -1,0 +1,389 @@
+// The library dialog on Qt's offscreen platform: menus, keys, the file dialogs
+// it asks for, its messages and the preview's pixels.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <deque>
+#include <memory>
+
+#include "platform/byte_file.h"
+#include "platform/message_box.h"
+#include "tessel/bmp_writer.h"
+#include "tessel/library_dlg.h"
+#include "tessel/rlb_file.h"
+#include "tessel/split_dlg.h"
+
+namespace {
+const QRgb DARK_GREY = qRgb(0x40, 0x40, 0x40);
+} // namespace
+
+class LibraryDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void the_menu_has_every_item_with_its_id();
+    void keys_act_anywhere_whatever_shift_or_ctrl();
+    void add_delete_and_renumbering();
+    void save_open_and_a_cancelled_open();
+    void export_and_replace();
+    void preview_pixels_in_both_views_and_zoomed();
+    void split_sets_the_tile_size_and_the_label();
+    void convert_asks_for_a_target_and_reports();
+    void about_box();
+    void dropped_files_are_added_in_order();
+
+private:
+    QString write_bmp(const QString& name, int width, int height, std::vector<uint32_t> pixels);
+    QStringList lines() const;
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Runs check on the modal dialog that the next step opens, then closes it.
+    void on_next_modal(std::function<void(QWidget*)> check);
+
+    std::unique_ptr<QTemporaryDir> m_files;
+    std::unique_ptr<CLibraryDlg> m_dialog;
+    std::deque<QStringList> m_answers;         // what the file dialogs answer, in turn
+    std::vector<FileDialogRequest> m_requests; // what they were asked
+    std::vector<std::string> m_messages;
+    MessageBoxSink m_previousSink;
+};
+
+void LibraryDlgTest::init() {
+    m_files = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_files->isValid());
+    m_answers.clear();
+    m_requests.clear();
+    m_messages.clear();
+    m_previousSink = set_message_box_sink(
+        [this](const std::string& text, const std::string&) { m_messages.push_back(text); });
+    m_dialog = std::make_unique<CLibraryDlg>();
+    m_dialog->set_file_dialog([this](QWidget*, const FileDialogRequest& request) {
+        m_requests.push_back(request);
+        if (m_answers.empty()) return QStringList();
+        QStringList answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    });
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    m_dialog->control(IDC_PICTURE_LIST)->setFocus();
+}
+
+void LibraryDlgTest::cleanup() {
+    m_dialog.reset();
+    set_message_box_sink(std::move(m_previousSink));
+    m_files.reset();
+}
+
+QString LibraryDlgTest::write_bmp(const QString& name, int width, int height,
+                                  std::vector<uint32_t> pixels) {
+    pixels.resize(size_t(width) * size_t(height), 0xFFFFFF);
+    std::vector<uint8_t> file = encode_bmp24(width, height, pixels.data());
+    QString path = m_files->filePath(name);
+    write_whole_file(path.toStdString(), file.data(), file.size());
+    return path;
+}
+
+QStringList LibraryDlgTest::lines() const {
+    QStringList got;
+    auto* list = qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST));
+    for (int i = 0; i < list->count(); ++i)
+        got << list->item(i)->text();
+    return got;
+}
+
+void LibraryDlgTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : m_dialog.get(), key, modifiers);
+}
+
+void LibraryDlgTest::on_next_modal(std::function<void(QWidget*)> check) {
+    QTimer::singleShot(0, this, [check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        check(modal);
+        modal->close();
+    });
+}
+
+void LibraryDlgTest::the_menu_has_every_item_with_its_id() {
+    struct Item {
+        int id;
+        const char* text;
+    };
+    const Item items[] = {
+        {ID_FILE_OPEN, "打开(&O)\tO"},      {ID_FILE_SAVE, "保存(&S)\tS"},
+        {ID_FILE_SAVE_AS, "另存为(&A)..."}, {ID_FILE_EXIT, "退出(&X)"},
+        {ID_PICTURE_ADD, "添加\tA"},        {ID_PICTURE_DELETE, "删除\tD"},
+        {ID_PICTURE_REPLACE, "替换\tR"},    {ID_PICTURE_SPLIT, "分割\tP"},
+        {ID_PICTURE_EXPORT, "导出\tE"},     {ID_CONVERT_T510, "T510"},
+        {ID_CONVERT_T520, "T520/T520T"},    {ID_CONVERT_T530, "T530/T560"},
+        {ID_ABOUT, "关于工具..."},          {ID_VIEW_GREY, "四灰阶"},
+        {ID_VIEW_COLOUR, "真彩色"},
+    };
+    for (const Item& item : items) {
+        QAction* action = m_dialog->menu_action(item.id);
+        QVERIFY2(action, qPrintable(QString::number(item.id)));
+        QCOMPARE(action->text(), QString::fromUtf8(item.text));
+    }
+    QStringList titles;
+    for (QAction* popup : m_dialog->menu_bar()->actions())
+        titles << popup->text();
+    QCOMPARE(titles, QStringList({"文件(&F)", "资源(&R)", "转换(&C)", "关于(&A)", "查看(&V)"}));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("QUILLO Tesseler"));
+    QCOMPARE(qobject_cast<QLabel*>(m_dialog->control(IDC_SPLIT_LABEL))->text(),
+             QStringLiteral("分割："));
+
+    // Exit ends the dialog without asking.
+    m_dialog->menu_action(ID_FILE_EXIT)->trigger();
+    QVERIFY(!m_dialog->isVisible());
+}
+
+void LibraryDlgTest::keys_act_anywhere_whatever_shift_or_ctrl() {
+    // A: the file dialog for several bitmaps.
+    press(Qt::Key_A);
+    QCOMPARE(m_requests.size(), size_t(1));
+    QCOMPARE(m_requests[0].mode, FileDialogRequest::open_many);
+    QCOMPARE(m_requests[0].default_extension, QStringLiteral("bmp"));
+    QVERIFY(m_requests[0].filter.startsWith(
+        QStringLiteral("位图文件(*.bmp)|*.bmp|所有文件(*.*)|*.*|")));
+    press(Qt::Key_A, Qt::ShiftModifier);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_requests.size(), size_t(3));
+    // With Alt it is a system key; other letters do nothing.
+    press(Qt::Key_A, Qt::AltModifier);
+    press(Qt::Key_P);
+    press(Qt::Key_X);
+    QCOMPARE(m_requests.size(), size_t(3));
+
+    // D, E and R need a selection: none yet, so nothing happens.
+    press(Qt::Key_D);
+    press(Qt::Key_E);
+    press(Qt::Key_R);
+    QCOMPARE(m_requests.size(), size_t(3));
+    QVERIFY(m_messages.empty());
+
+    // S without a library path asks where to save; O asks what to open.
+    press(Qt::Key_S);
+    QCOMPARE(m_requests.back().mode, FileDialogRequest::save);
+    QCOMPARE(m_requests.back().default_extension, QStringLiteral("rlb"));
+    QCOMPARE(m_requests.back().filter, QStringLiteral("资源库(*.rlb)|*.rlb|所有文件(*.*)|*.*|"));
+    press(Qt::Key_O);
+    QCOMPARE(m_requests.back().mode, FileDialogRequest::open_one);
+    QCOMPARE(m_requests.back().default_extension, QStringLiteral("rlb"));
+    QCOMPARE(m_requests.size(), size_t(5));
+    QVERIFY(m_dialog->isVisible());
+}
+
+void LibraryDlgTest::add_delete_and_renumbering() {
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << write_bmp(QStringLiteral("%1.bmp").arg(i), 1, 1, {});
+    m_answers.push_back(paths.mid(0, 3));
+    press(Qt::Key_A);
+    m_answers.push_back(paths.mid(3) << m_files->filePath("missing.bmp"));
+    press(Qt::Key_A);
+    QCOMPARE(lines(),
+             QStringList({"0001 1.bmp", "0002 2.bmp", "0003 3.bmp", "0004 4.bmp", "0005 5.bmp"}));
+    auto* list = qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST));
+    QCOMPARE(list->currentRow(), 4);
+
+    list->setCurrentRow(1);
+    press(Qt::Key_D);
+    QCOMPARE(lines(), QStringList({"0001 1.bmp", "0002 5.bmp", "0003 3.bmp", "0004 4.bmp"}));
+    QCOMPARE(list->currentRow(), 1);
+    list->setCurrentRow(3);
+    press(Qt::Key_D);
+    QCOMPARE(list->currentRow(), 2); // the last line when k no longer exists
+    QVERIFY(m_messages.empty());
+}
+
+void LibraryDlgTest::save_open_and_a_cancelled_open() {
+    m_answers.push_back({write_bmp("a.bmp", 2, 2, {}), write_bmp("b.bmp", 1, 1, {})});
+    press(Qt::Key_A);
+    const QString library = m_files->filePath("lib.rlb");
+    m_answers.push_back({library});
+    press(Qt::Key_S); // no path yet: Save As
+    QCOMPARE(QString::fromStdString(m_dialog->library().path()), library);
+    std::vector<uint8_t> saved;
+    QVERIFY(read_whole_file(library.toStdString(), saved));
+    press(Qt::Key_S); // now straight to the file
+    QCOMPARE(m_requests.size(), size_t(2));
+
+    // A cancelled Open leaves an empty library and an empty list.
+    press(Qt::Key_O);
+    QVERIFY(lines().isEmpty());
+    QCOMPARE(m_dialog->library().count(), size_t(0));
+
+    m_answers.push_back({library});
+    press(Qt::Key_O);
+    QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
+    auto* list = qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST));
+    QCOMPARE(list->currentRow(), 0);
+    // Saved again, the same bytes.
+    m_dialog->menu_action(ID_FILE_SAVE)->trigger();
+    std::vector<uint8_t> again;
+    QVERIFY(read_whole_file(library.toStdString(), again));
+    QVERIFY(again == saved);
+
+    // A malformed library is reported and nothing of it shown.
+    const uint8_t bad[] = {9, 0, 0, 0};
+    QVERIFY(write_whole_file(m_files->filePath("bad.rlb").toStdString(), bad, sizeof bad));
+    m_answers.push_back({m_files->filePath("bad.rlb")});
+    press(Qt::Key_O);
+    QVERIFY(lines().isEmpty());
+    QCOMPARE(m_messages.size(), size_t(1));
+    QVERIFY(QString::fromStdString(m_messages[0]).startsWith(QStringLiteral("资源库文件已损坏")));
+}
+
+void LibraryDlgTest::export_and_replace() {
+    const QString first = write_bmp("first.bmp", 2, 1, {0x112233, 0x445566});
+    m_answers.push_back({first});
+    press(Qt::Key_A);
+    QTemporaryDir out;
+    m_answers.push_back({out.filePath("lib.rlb")});
+    m_dialog->menu_action(ID_FILE_SAVE_AS)->trigger();
+
+    press(Qt::Key_E);
+    const QString exported = out.filePath("first.bmp");
+    QCOMPARE(m_messages,
+             std::vector<std::string>{"文件 " + exported.toStdString() + "\n导出成功!"});
+    std::vector<uint8_t> original, copy;
+    QVERIFY(read_whole_file(first.toStdString(), original));
+    QVERIFY(read_whole_file(exported.toStdString(), copy));
+    QVERIFY(copy == original);
+    // The menu item exports as the key does.
+    m_dialog->menu_action(ID_PICTURE_EXPORT)->trigger();
+    QCOMPARE(m_messages.size(), size_t(2));
+
+    m_answers.push_back({write_bmp("second.bmp", 1, 1, {})});
+    press(Qt::Key_R);
+    QCOMPARE(m_requests.back().mode, FileDialogRequest::open_one);
+    QCOMPARE(lines(), QStringList({"0001 second.bmp"}));
+    QCOMPARE(m_dialog->library().entries()[0].data.size(), size_t(54 + 4));
+}
+
+void LibraryDlgTest::preview_pixels_in_both_views_and_zoomed() {
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080, 0x000000};
+    m_answers.push_back({write_bmp("c.bmp", 3, 2, {std::begin(colours), std::end(colours)})});
+    press(Qt::Key_A);
+    QImage shot = m_dialog->client()->grab().toImage();
+    QCOMPARE(shot.pixel(shot.width() - 1, shot.height() - 1), DARK_GREY);
+    QCOMPARE(shot.pixel(PREVIEW_LEFT + 3, 0), DARK_GREY);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(shot.pixel(PREVIEW_LEFT + i % 3, i / 3), QRgb(0xFF000000 | colours[i]));
+
+    m_dialog->menu_action(ID_VIEW_GREY)->trigger();
+    QCOMPARE(m_dialog->view_mode(), VIEW_GREY);
+    shot = m_dialog->client()->grab().toImage();
+    // (114 R + 587 G + 229 B) / 1000, then & 0xC0.
+    const int greys[] = {0x00, 0x80, 0x00, 0xC0, 0x40, 0x00};
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(shot.pixel(PREVIEW_LEFT + i % 3, i / 3), qRgb(greys[i], greys[i], greys[i]));
+
+    m_dialog->menu_action(ID_VIEW_COLOUR)->trigger();
+    press(Qt::Key_Plus);
+    press(Qt::Key_Plus);
+    QCOMPARE(m_dialog->zoom_factor(), 3);
+    shot = m_dialog->client()->grab().toImage();
+    QCOMPARE(shot.pixel(PREVIEW_LEFT + 5, 2), QRgb(0xFF000000 | colours[1]));
+    QCOMPARE(shot.pixel(PREVIEW_LEFT + 8, 5), QRgb(0xFF000000 | colours[5]));
+    QCOMPARE(shot.pixel(PREVIEW_LEFT + 9, 0), DARK_GREY);
+    for (int i = 0; i < 10; ++i)
+        m_dialog->menu_action(ID_VIEW_ZOOM_IN)->trigger();
+    QCOMPARE(m_dialog->zoom_factor(), MAX_ZOOM);
+
+    // Without a selection only the grey ground is drawn.
+    qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST))->clearSelection();
+    shot = m_dialog->client()->grab().toImage();
+    QCOMPARE(shot.pixel(PREVIEW_LEFT, 0), DARK_GREY);
+}
+
+void LibraryDlgTest::split_sets_the_tile_size_and_the_label() {
+    m_answers.push_back({write_bmp("s.bmp", 32, 16, {})});
+    press(Qt::Key_A);
+    m_dialog->client()->grab(); // the label is written as the preview is drawn
+    QCOMPARE(qobject_cast<QLabel*>(m_dialog->control(IDC_SPLIT_LABEL))->text(),
+             QStringLiteral("分割：0 * 0"));
+    QTimer::singleShot(0, this, [this] {
+        auto* split = dynamic_cast<CSplitDlg*>(QApplication::activeModalWidget());
+        QVERIFY(split);
+        QCOMPARE(split->windowTitle(), QStringLiteral("分割设置"));
+        split->edit(IDC_TILE_WIDTH)->setText(QStringLiteral("8"));
+        split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("x"));
+        split->accept(); // refused: not an integer
+        QVERIFY(split->isVisible());
+        QCOMPARE(m_messages, std::vector<std::string>{"请输入一个整数。"});
+        split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("16"));
+        split->accept();
+    });
+    m_dialog->menu_action(ID_PICTURE_SPLIT)->trigger();
+    QCOMPARE(m_dialog->library().entries()[0].tile_width, 8);
+    QCOMPARE(m_dialog->library().entries()[0].tile_height, 16);
+    m_dialog->client()->grab();
+    QCOMPARE(qobject_cast<QLabel*>(m_dialog->control(IDC_SPLIT_LABEL))->text(),
+             QStringLiteral("分割：16 * 8"));
+}
+
+void LibraryDlgTest::convert_asks_for_a_target_and_reports() {
+    // Never saved: nothing to convert from.
+    m_answers.push_back({m_files->filePath("t.lib")});
+    m_dialog->menu_action(ID_CONVERT_T520)->trigger();
+    QCOMPARE(m_requests.back().mode, FileDialogRequest::save);
+    QCOMPARE(m_requests.back().default_extension, QStringLiteral("lib"));
+    QCOMPARE(m_requests.back().filter, QStringLiteral("库文件(*.lib)|*.lib|"));
+    QCOMPARE(m_messages, std::vector<std::string>{"打开PC资源库文件失败！"});
+
+    m_answers.push_back({write_bmp("a.bmp", 4, 4, {})});
+    press(Qt::Key_A);
+    m_answers.push_back({m_files->filePath("lib.rlb")});
+    press(Qt::Key_S);
+    for (int id : {ID_CONVERT_T510, ID_CONVERT_T520, ID_CONVERT_T530}) {
+        m_messages.clear();
+        m_answers.push_back({m_files->filePath(QStringLiteral("%1.lib").arg(id))});
+        m_dialog->menu_action(id)->trigger();
+        QCOMPARE(m_messages, std::vector<std::string>{"转换成功！"});
+        std::vector<uint8_t> target;
+        QVERIFY(read_whole_file(m_files->filePath(QStringLiteral("%1.lib").arg(id)).toStdString(),
+                                target));
+        QCOMPARE(target.size(), size_t(8 + 4 + 12 + (id == ID_CONVERT_T530 ? 32 : 4)));
+    }
+    // Cancelled: nothing happens.
+    m_messages.clear();
+    m_dialog->menu_action(ID_CONVERT_T530)->trigger();
+    QVERIFY(m_messages.empty());
+}
+
+void LibraryDlgTest::about_box() {
+    QString title, text;
+    on_next_modal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        if (auto* name = modal->findChild<QLabel*>(QStringLiteral("name"))) text = name->text();
+    });
+    m_dialog->menu_action(ID_ABOUT)->trigger();
+    QCOMPARE(title, QStringLiteral("关于 Tessel"));
+    QCOMPARE(text, QStringLiteral("Tessel 1.2 版"));
+}
+
+void LibraryDlgTest::dropped_files_are_added_in_order() {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(write_bmp("z.bmp", 1, 1, {})),
+                  QUrl::fromLocalFile(write_bmp("y.bmp", 1, 1, {}))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_dialog.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_dialog.get(), &drop);
+    QCOMPARE(lines(), QStringList({"0001 z.bmp", "0002 y.bmp"}));
+}
+
+QTEST_MAIN(LibraryDlgTest)
+#include "library_dlg_test.moc"
