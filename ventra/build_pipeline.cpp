@@ -176,7 +176,7 @@ bool BuildPipeline::build_and_run() {
     // build copies it from the source file's directory: the two must be the same,
     // for a source given relative to the program directory too.
     if (chdir(source_directory().c_str()) != 0) {
-        // As the tools' own failure shows: they are started all the same.
+        // The tools are started all the same; their own failures tell the user.
     }
 
     if (!run_compiler() || !run_linker()) return false;
