@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-QFont song_dialog_font() {
+QFont dialog_font() {
     static const bool substituted = [] {
         QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("AR PL UMing CN"),
                                                             QStringLiteral("AR PL SungtiL GB"),

@@ -4,4 +4,4 @@
 
 #include <QFont>
 
-QFont song_dialog_font();
+QFont dialog_font();

@@ -1,21 +1,8 @@
 #include "gui/file_dialogs.h"
 
-#include <QFileDialog>
+#include "gui/file_filters.h"
 
-QStringList name_filters_of(const QString& windows_filter) {
-    QStringList parts = windows_filter.split('|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        qsizetype open = description.indexOf('(');
-        if (open >= 0) description = description.left(open).trimmed();
-        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-        for (QString& pattern : patterns)
-            if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
-        filters << description + QStringLiteral(" (") + patterns.join(' ') + ')';
-    }
-    return filters;
-}
+#include <QFileDialog>
 
 QStringList run_file_dialog(QWidget* parent, const FileDialogRequest& request) {
     QFileDialog dialog(parent);
@@ -32,7 +19,7 @@ QStringList run_file_dialog(QWidget* parent, const FileDialogRequest& request) {
         break;
     }
     dialog.setDefaultSuffix(request.default_extension);
-    dialog.setNameFilters(name_filters_of(request.filter));
+    dialog.setNameFilters(name_filters_from_windows(request.filter));
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }

@@ -21,7 +21,3 @@ using FileDialogFunction = std::function<QStringList(QWidget* parent, const File
 
 // The desktop's file dialog; saving asks before it overwrites.
 QStringList run_file_dialog(QWidget* parent, const FileDialogRequest& request);
-
-// The filter as Qt name filters: "位图文件(*.bmp)|*.bmp|" gives "位图文件 (*.bmp)";
-// "*.*" stands for every file.
-QStringList name_filters_of(const QString& windows_filter);

@@ -110,7 +110,7 @@ std::string path_of(const QString& path) {
 CLibraryDlg::CLibraryDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("QUILLO Tesseler"));
     setWindowIcon(tessel_icon());
-    setFont(song_dialog_font());
+    setFont(dialog_font());
     setAcceptDrops(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,0 +1,185 @@
+#include "ventra/build_pipeline.h"
+
+#include <cerrno>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/file_copy.h"
+#include "platform/gb2312.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/temp_directory.h"
+#include "ventra/error_file.h"
+#include "ventra/model_commands.h"
+
+namespace {
+const char* const CANNOT_START = "未能成功执行命令！\n";
+const char* const SOURCE_SCRATCH = "temp.bas";
+const char* const SIMULATOR_FOLDER = "sim/Quillo/";
+const char* const SIMULATOR_PROGRAM = "test.bin";
+constexpr size_t BUTTON_TARGET_CHARS = 8;
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::istringstream in{std::string(text)};
+    for (std::string piece; in >> piece;)
+        pieces.push_back(piece);
+    return pieces;
+}
+
+std::string_view utf8_prefix(std::string_view text, size_t characters) {
+    size_t end = 0;
+    for (size_t count = 0; end < text.size(); ++end) {
+        bool lead = (uint8_t(text[end]) & 0xC0) != 0x80;
+        if (lead && count++ == characters) break;
+    }
+    return text.substr(0, end);
+}
+
+std::string file_name_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+std::string build_button_text(int model_index, std::string_view target_name) {
+    if (model_index == MODEL_SIMULATOR) return "编译并执行";
+    return "生成 " + std::string(utf8_prefix(target_name, BUTTON_TARGET_CHARS));
+}
+
+BuildPipeline::BuildPipeline(std::string directory, BuildView* view)
+    : program_directory(std::move(directory)), temp_directory(::temp_directory()),
+      error_file_owner(geteuid()), m_view(view ? view : &m_noView) {
+    if (program_directory.empty() || program_directory.back() != '/') program_directory += '/';
+}
+
+void BuildPipeline::append_message(std::string_view text) {
+    fields.message_text += text;
+    m_view->show_message(fields.message_text);
+}
+
+bool BuildPipeline::append_file(const std::string& path) {
+    ErrorFile file = read_error_file(path, error_file_owner);
+    if (file.state == ErrorFileState::readable) {
+        append_message(gb2312_to_utf8_lossy(file.text));
+        return true;
+    }
+    if (file.state == ErrorFileState::ignored)
+        append_message("（未显示 " + path + "：它不是当前用户的普通文件）\r\n");
+    return false;
+}
+
+void BuildPipeline::update_build_button() {
+    m_view->set_build_button_text(build_button_text(fields.model_index, fields.target_name));
+}
+
+std::string BuildPipeline::source_directory() const {
+    size_t slash = fields.source_path.rfind('/');
+    return slash == std::string::npos ? std::string() : fields.source_path.substr(0, slash + 1);
+}
+
+ToolCommand BuildPipeline::compiler_command() const {
+    const char* start = g_modelCommands[fields.model_index].compiler_start;
+    ToolCommand command{start, words(start)};
+    if (fields.optimise) {
+        command.text += "-opt ";
+        command.arguments.push_back("-opt");
+    }
+    command.text += fields.source_path;
+    command.arguments.push_back(fields.source_path);
+    return command;
+}
+
+ToolCommand BuildPipeline::linker_command() const {
+    const char* start = g_modelCommands[fields.model_index].linker_start;
+    // The object file is the source with ".obj" in place of its extension; a name
+    // without one (a dot only in a directory name) gets ".obj" added.
+    const std::string& source = fields.source_path;
+    size_t dot = source.rfind('.');
+    size_t slash = source.rfind('/');
+    bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    std::string object = (has_extension ? source.substr(0, dot) : source) + ".obj";
+    ToolCommand command{start + object + " " + fields.target_name, words(start)};
+    command.arguments.push_back(object);
+    command.arguments.push_back(fields.target_name);
+    return command;
+}
+
+bool BuildPipeline::run_tool(const ToolCommand& command, const char* error_file,
+                             const char* error_heading, const char* success_text,
+                             bool remove_temp_source) {
+    // An error file left by an earlier build would report this one as failed.
+    const std::string error_path = temp_directory + error_file;
+    unlink(error_path.c_str());
+
+    std::string program = locate_program(command.arguments.front(), program_directory);
+    ChildProcess tool;
+    if (program.empty() || !tool.start(program, command.arguments)) {
+        append_message(CANNOT_START + command.text);
+        return false;
+    }
+    // A tool that outlives the limit keeps running; the build goes on.
+    tool.wait(wait_limit_ms, [this] { m_view->waiting(); });
+
+    if (remove_temp_source) unlink((source_directory() + SOURCE_SCRATCH).c_str());
+
+    if (read_error_file(error_path, error_file_owner).state != ErrorFileState::absent) {
+        append_message(error_heading);
+        append_file(error_path);
+        return false;
+    }
+    append_message(success_text);
+    return true;
+}
+
+bool BuildPipeline::run_compiler() {
+    return run_tool(compiler_command(), COMPILER_ERROR_FILE, "编译错误：\r\n", "编译成功!!!\r\n",
+                    true);
+}
+
+bool BuildPipeline::run_linker() {
+    if (fields.target_name.empty()) return false;
+    return run_tool(linker_command(), LINKER_ERROR_FILE, "连接错误：\r\n", "连接成功!!!\r\n",
+                    false);
+}
+
+void BuildPipeline::start_simulator() {
+    std::string library = fields.library_path;
+    if (!is_absolute_path(library)) library = program_directory + library;
+    const std::string folder = program_directory + SIMULATOR_FOLDER;
+    // Copy failures are not reported: the simulator is started in any case.
+    std::string library_name = file_name_of(library);
+    if (!library_name.empty()) copy_file_over(library, folder + library_name);
+    copy_file_over(source_directory() + fields.target_name, folder + SIMULATOR_PROGRAM);
+
+    // runsim.sh starts the simulator and returns; it is not waited for.
+    ChildProcess script;
+    script.start("/bin/sh", {"sh", program_directory + RUNSIM_SCRIPT}, program_directory);
+}
+
+bool BuildPipeline::build_and_run() {
+    m_view->read_controls(fields);
+    fields.message_text.clear();
+    if (fields.source_path.empty()) return false;
+    if (fields.model_index < 0 || fields.model_index >= MODEL_COUNT) return false;
+
+    if (fields.target_name.empty()) {
+        fields.target_name = DEFAULT_TARGET;
+        m_view->show_fields(fields);
+        update_build_button();
+    }
+    if (fields.target_name.find(".bin") == std::string::npos) fields.target_name += ".bin";
+
+    if (!is_absolute_path(fields.source_path))
+        fields.source_path = program_directory + fields.source_path;
+    // The linker writes the program into the current directory, and the simulator
+    // build copies it from the source file's directory: the two must be the same,
+    // for a source given relative to the program directory too.
+    if (chdir(source_directory().c_str()) != 0) {
+        // The tools are started all the same; their own failures tell the user.
+    }
+
+    if (!run_compiler() || !run_linker()) return false;
+    if (fields.model_index == MODEL_SIMULATOR && run_simulator) start_simulator();
+    return true;
+}

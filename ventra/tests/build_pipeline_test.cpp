@@ -1,0 +1,255 @@
+#include "ventra/build_pipeline.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "build_fixture.h"
+
+using namespace build_fixture;
+
+namespace {
+// Plays the dialog: the controls are a second set of fields.
+class RecordingView : public BuildView {
+public:
+    void read_controls(BuildFields& fields) override { fields = controls; }
+    void show_fields(const BuildFields& fields) override {
+        controls = fields;
+        ++fields_shown;
+    }
+    void show_message(const std::string& text) override { controls.message_text = text; }
+    void set_build_button_text(const std::string& text) override { button = text; }
+    void waiting() override { ++waits; }
+
+    BuildFields controls;
+    std::string button;
+    int fields_shown = 0;
+    int waits = 0;
+};
+
+std::string current_directory() {
+    return std::filesystem::current_path().string();
+}
+} // namespace
+
+class BuildPipelineTest : public ::testing::Test {
+protected:
+    BuildPipelineTest() : m_back(std::filesystem::current_path()), pipeline(tools.program, &view) {
+        pipeline.temp_directory = tools.temp;
+        source = tools.sources + "b.bas";
+        write_file(source, "CLS\r\n");
+        view.controls.source_path = source;
+    }
+    ~BuildPipelineTest() override { std::filesystem::current_path(m_back); }
+
+    std::filesystem::path m_back;
+    StandInTools tools;
+    RecordingView view;
+    BuildPipeline pipeline;
+    std::string source;
+};
+
+TEST_F(BuildPipelineTest, EachModelBuildsItsCommandLines) {
+    struct Case {
+        int model;
+        bool optimise;
+        const char* target;
+        const char* compiler; // arguments after the tool, the source path as "S"
+        const char* linker;   // the same, the object file as "O"
+        const char* linker_text;
+        const char* button;
+    };
+    const Case cases[] = {
+        {3, false, "game", "S", "-ck O game.bin", "tool/Mordo.exe -ck O game.bin", "生成 game"},
+        {1, true, "demo.bin", "-r -opt S", "-r O demo.bin", "tool/Mordo.exe -r O demo.bin",
+         "生成 demo.bin"},
+        {2, false, "", "S", "O test.bin", "tool/Mordo.exe O test.bin", "生成 test.bin"},
+        {0, true, "x", "-opt S", "O x.bin", "tool/Mordo.exe O x.bin", "编译并执行"},
+    };
+    auto expand = [&](std::string text) {
+        std::string out;
+        for (char c : text)
+            out += c == 'S' ? source : c == 'O' ? tools.sources + "b.obj" : std::string(1, c);
+        return out;
+    };
+    auto lines = [&](const std::string& words) {
+        std::string out = tools.sources.substr(0, tools.sources.size() - 1) + "\n";
+        std::istringstream in(expand(words));
+        for (std::string word; in >> word;)
+            out += word + "\n";
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::filesystem::remove(tools.file("runsim.ran"));
+        view.controls.model_index = c.model;
+        view.controls.optimise = c.optimise;
+        view.controls.target_name = c.target;
+        view.button = build_button_text(c.model, c.target);
+
+        EXPECT_TRUE(pipeline.build_and_run());
+        EXPECT_EQ(tools.compiler_log(), lines(c.compiler));
+        EXPECT_EQ(tools.linker_log(), lines(c.linker));
+        EXPECT_EQ(pipeline.linker_command().text, expand(c.linker_text));
+        EXPECT_EQ(view.controls.message_text, "编译成功!!!\r\n连接成功!!!\r\n");
+        EXPECT_EQ(view.button, c.button);
+        EXPECT_EQ(current_directory() + "/", tools.sources);
+        // Only the simulator build copies and starts anything.
+        if (c.model == 0) {
+            EXPECT_FALSE(tools.wait_for_simulator().empty());
+        }
+        EXPECT_EQ(tools.simulator_started(), c.model == 0);
+        EXPECT_EQ(exists(tools.program + "sim/Quillo/test.bin"), c.model == 0);
+    }
+    pipeline.fields.model_index = 1;
+    pipeline.fields.optimise = true;
+    EXPECT_EQ(pipeline.compiler_command().text, "tool/Quillo.exe -r -opt " + source);
+}
+
+TEST_F(BuildPipelineTest, TargetNameRules) {
+    struct Case {
+        const char* typed;
+        const char* built;
+        int refreshes; // the controls are refreshed only for an empty name
+    };
+    const Case cases[] = {
+        {"", "test.bin", 1}, {"demo.bin", "demo.bin", 0}, {"demo", "demo.bin", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        view.fields_shown = 0;
+        view.controls.target_name = c.typed;
+        view.controls.model_index = 1;
+        ASSERT_TRUE(pipeline.build_and_run());
+        EXPECT_EQ(pipeline.fields.target_name, c.built);
+        EXPECT_TRUE(exists(tools.sources + c.built));
+        EXPECT_EQ(view.fields_shown, c.refreshes);
+        EXPECT_EQ(view.controls.target_name, c.refreshes ? c.built : c.typed);
+    }
+    EXPECT_EQ(view.button, "生成 test.bin");
+}
+
+TEST(BuildButtonText, SimulatorOrTheFirstEightCharactersOfTheTarget) {
+    EXPECT_EQ(build_button_text(0, "game"), "编译并执行");
+    EXPECT_EQ(build_button_text(3, "game"), "生成 game");
+    EXPECT_EQ(build_button_text(1, "averylongname.bin"), "生成 averylon");
+    EXPECT_EQ(build_button_text(2, "程序一二三四五六七"), "生成 程序一二三四五六");
+    EXPECT_EQ(build_button_text(1, ""), "生成 ");
+}
+
+TEST_F(BuildPipelineTest, ARelativeSourceIsInTheProgramDirectory) {
+    write_file(tools.program + "demo/r.bas", "END\r\n");
+    view.controls.source_path = "demo/r.bas";
+    view.controls.library_path = "pics/lib.rlb";
+    write_file(tools.program + "pics/lib.rlb", "RLB");
+    ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_EQ(pipeline.fields.source_path, tools.program + "demo/r.bas");
+    EXPECT_EQ(tools.compiler_log(), tools.program + "demo\n" + tools.program + "demo/r.bas\n");
+    // The linker's program is where the simulator build takes it from.
+    EXPECT_EQ(read_file(tools.program + "sim/Quillo/test.bin"), "BIN test.bin");
+    EXPECT_EQ(read_file(tools.program + "sim/Quillo/lib.rlb"), "RLB");
+}
+
+TEST_F(BuildPipelineTest, AnEmptySourceChangesNothing) {
+    view.controls.source_path.clear();
+    view.controls.message_text = "earlier build\r\n";
+    EXPECT_FALSE(pipeline.build_and_run());
+    EXPECT_EQ(view.controls.message_text, "earlier build\r\n");
+    EXPECT_EQ(view.fields_shown, 0);
+    EXPECT_FALSE(exists(tools.file("compiler.log")));
+}
+
+TEST(BuildPipeline, FailuresAreReportedAndStopTheBuild) {
+    struct Case {
+        const char* name;
+        std::function<void(StandInTools&)> arrange;
+        const char* message; // "S" stands for the source path, "O" for the object file
+        bool linked;
+    };
+    const Case cases[] = {
+        {"no compiler", [](StandInTools& t) { std::filesystem::remove(t.program + "tool/Quillo"); },
+         "未能成功执行命令！\ntool/Quillo.exe S", false},
+        {"compiler not executable",
+         [](StandInTools& t) {
+             std::filesystem::remove(t.program + "tool/Quillo");
+             write_file(t.program + "tool/Quillo.exe", "not a program");
+         },
+         "未能成功执行命令！\ntool/Quillo.exe S", false},
+        {"compile error", [](StandInTools& t) { t.fail_compile("第3行:语法错误\r\n"); },
+         "编译错误：\r\n第3行:语法错误\r\n", false},
+        {"link error", [](StandInTools& t) { t.fail_link("找不到标号 X\r\n"); },
+         "编译成功!!!\r\n连接错误：\r\n找不到标号 X\r\n", true},
+        {"no linker", [](StandInTools& t) { std::filesystem::remove(t.program + "tool/Mordo"); },
+         "编译成功!!!\r\n未能成功执行命令！\ntool/Mordo.exe O test.bin", false},
+    };
+    const std::filesystem::path back = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInTools tools;
+        RecordingView view;
+        BuildPipeline pipeline(tools.program, &view);
+        pipeline.temp_directory = tools.temp;
+        const std::string source = tools.sources + "b.bas";
+        write_file(source, "CLS\r\n");
+        view.controls.source_path = source;
+        c.arrange(tools);
+
+        EXPECT_FALSE(pipeline.build_and_run());
+        std::string message;
+        for (const char* p = c.message; *p; ++p)
+            message += *p == 'S'   ? source
+                       : *p == 'O' ? tools.sources + "b.obj"
+                                   : std::string(1, *p);
+        EXPECT_EQ(view.controls.message_text, message);
+        EXPECT_EQ(exists(tools.file("linker.log")), c.linked);
+        EXPECT_FALSE(exists(tools.sources + "temp.bas"));
+        EXPECT_FALSE(tools.simulator_started());
+        std::filesystem::current_path(back);
+    }
+}
+
+TEST_F(BuildPipelineTest, TheSimulatorBuildCopiesIntoSimQuilloAndStartsIt) {
+    write_file(tools.sources + "pics.rlb", "RLB");
+    write_file(tools.program + "sim/Quillo/test.bin", "an older program");
+    view.controls.library_path = tools.sources + "pics.rlb";
+    view.controls.target_name = "game";
+    ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_EQ(read_file(tools.program + "sim/Quillo/test.bin"), "BIN game.bin");
+    EXPECT_EQ(read_file(tools.program + "sim/Quillo/pics.rlb"), "RLB");
+    // runsim.sh runs in the program directory.
+    EXPECT_EQ(tools.wait_for_simulator(), tools.program.substr(0, tools.program.size() - 1) + "\n");
+    EXPECT_EQ(current_directory() + "/", tools.sources);
+
+    // A library that cannot be copied does not keep the simulator from starting.
+    std::filesystem::remove(tools.file("runsim.ran"));
+    view.controls.library_path = "absent.rlb";
+    ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_FALSE(tools.wait_for_simulator().empty());
+}
+
+TEST_F(BuildPipelineTest, StaleErrorFilesFromAnEarlierBuildAreRemoved) {
+    write_file(tools.temp + "compiler.err", "old compile error");
+    write_file(tools.temp + "linker.err", "old link error");
+    view.controls.model_index = 2;
+    EXPECT_TRUE(pipeline.build_and_run());
+    EXPECT_EQ(view.controls.message_text, "编译成功!!!\r\n连接成功!!!\r\n");
+}
+
+TEST_F(BuildPipelineTest, AnErrorFileOfAnotherUserFailsTheBuildUnshown) {
+    tools.fail_compile("secret\r\n");
+    pipeline.error_file_owner = geteuid() + 1;
+    EXPECT_FALSE(pipeline.build_and_run());
+    EXPECT_EQ(view.controls.message_text, "编译错误：\r\n（未显示 " + tools.temp +
+                                              "compiler.err：它不是当前用户的普通文件）\r\n");
+}
+
+TEST_F(BuildPipelineTest, AToolThatOutlivesTheLimitDoesNotHoldTheBuild) {
+    write_file(tools.program + "tool/Quillo", "#!/bin/sh\nsleep 3\n", true);
+    pipeline.wait_limit_ms = 200;
+    view.controls.model_index = 1;
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pipeline.build_and_run());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(view.controls.message_text, "编译成功!!!\r\n连接成功!!!\r\n");
+    EXPECT_GT(view.waits, 0);
+}

@@ -1,0 +1,33 @@
+// runsim.sh starts the simulator's window program in its own folder and returns
+// at once.
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "build_fixture.h"
+#include "platform/process.h"
+
+using namespace build_fixture;
+
+TEST(RunsimScript, StartsSimvmInItsFolderWithoutWaiting) {
+    TempDir dir;
+    const std::string program = dir.file("prog");
+    std::filesystem::create_directories(program);
+    std::filesystem::copy_file(VENTRA_RUNSIM_SCRIPT, program + "/runsim.sh");
+    // The stand-in simulator records where it runs and its argument count, and
+    // stays running for a while.
+    write_file(program + "/sim/simvm/simvm",
+               "#!/bin/sh\n{ pwd; echo $#; } > ../started.tmp; mv ../started.tmp ../started\n"
+               "sleep 3\ntouch ../finished\n",
+               true);
+
+    ChildProcess script;
+    ASSERT_TRUE(script.start("/bin/sh", {"sh", program + "/runsim.sh"}, dir.path()));
+    EXPECT_TRUE(script.wait(2000));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!exists(program + "/sim/started") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read_file(program + "/sim/started"), program + "/sim/simvm\n0\n");
+    EXPECT_FALSE(exists(program + "/sim/finished"));
+}
