@@ -1,8 +1,8 @@
-#include "statement_table.h"
+#include "compiler/statement_table.h"
 
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 // Sorted by keyword in byte order, so that a keyword comes directly before the
 // longer keywords that begin with it. Rows without a handler reserve their word.

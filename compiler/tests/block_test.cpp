@@ -1,7 +1,7 @@
 // Code shapes of the block statements, procedures, DATA and CONST: whole
 // programs compiled, their code compared from the first instruction (0x4B) to
 // the end of the file.
-#include "compile_fixture.h"
+#include "compiler/tests/compile_fixture.h"
 
 namespace {
 

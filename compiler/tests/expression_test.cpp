@@ -1,6 +1,6 @@
 // Code shapes of expressions: operands, precedence, result places, calls and elements.
 // Offsets: X$ 0x00, A 0x20, B 0x22, C 0x24; temporaries are provisional from 0.
-#include "compile_fixture.h"
+#include "compiler/tests/compile_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Code shapes of the simple statements and the matching of keywords.
 // Offsets: X$ 0x00, A 0x20, B 0x22, C 0x24.
-#include "compile_fixture.h"
+#include "compiler/tests/compile_fixture.h"
 
-#include "code_buffer.h"
+#include "compiler/code_buffer.h"
 
 namespace {
 
