@@ -126,7 +126,7 @@ std::string builtin_operands(Decoder& d) {
 
 std::string list_operands(Decoder& d, bool with_length) {
     std::string text;
-    if (with_length) text = "len " + std::to_string(d.word()) + ";";
+    if (with_length) text = "len " + std::to_string(d.word());
     std::string items;
     for (;;) {
         uint16_t w = d.word();
@@ -135,7 +135,7 @@ std::string list_operands(Decoder& d, bool with_length) {
         std::string type = d.type();
         items = join(items, type + " " + d.value());
     }
-    return text.empty() ? items : items.empty() ? text : text + " " + items;
+    return text.empty() ? items : items.empty() ? text : text + "; " + items;
 }
 
 std::string index_operands(Decoder& d) {
