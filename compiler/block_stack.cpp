@@ -1,10 +1,10 @@
-#include "block_stack.h"
+#include "compiler/block_stack.h"
 
 #include <algorithm>
 
-#include "code_buffer.h"
-#include "expression.h"
-#include "symbols.h"
+#include "compiler/code_buffer.h"
+#include "compiler/expression.h"
+#include "compiler/symbols.h"
 
 namespace {
 

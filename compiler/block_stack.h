@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "compiler_context.h"
+#include "compiler/compiler_context.h"
 
 // Record kinds: statement numbers of the keyword table, and two of the stack's own.
 enum BlockKind : uint32_t {

@@ -1,10 +1,10 @@
-#include "bsc_file.h"
+#include "compiler/bsc_file.h"
 
 #include <cstring>
 
-#include "code_buffer.h"
+#include "compiler/code_buffer.h"
+#include "compiler/symbols.h"
 #include "platform/gb2312.h"
-#include "symbols.h"
 
 namespace {
 

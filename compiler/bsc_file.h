@@ -2,7 +2,7 @@
 // .bsc header and trailer.
 #pragma once
 
-#include "compiler_context.h"
+#include "compiler/compiler_context.h"
 
 // DATA blocks, literals and constant tables behind the code; false when the
 // code buffer would pass its size. A DATA item is an image constant of kind 6

@@ -1,7 +1,10 @@
-// The built-in routine table: numbers 1 to 31, the byte behind OP_BUILTIN.
+// The compiler's built-in routine table, made from the one list in
+// icode/builtins.h: numbers 1 to 31, the byte behind OP_BUILTIN.
 #pragma once
 
 #include <string>
+
+#include "icode/builtins.h"
 
 struct BuiltinRow {
     const char* name;
@@ -11,17 +14,7 @@ struct BuiltinRow {
     int number;
 };
 
-constexpr int BUILTIN_COUNT = 31;
 extern const BuiltinRow g_builtins[BUILTIN_COUNT];
-
-enum BuiltinNumber {
-    BI_STRCPY = 2,
-    BI_STRNCAT = 4,
-    BI_SYSPUTCHAR = 6,
-    BI_SYSPRTSTRG = 7,
-    BI_PUTPCT = 14,
-    BI_STRCAT = 25,
-};
 
 // The routine's number, 0 when the name is none.
 int find_builtin(const std::string& name);

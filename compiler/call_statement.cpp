@@ -1,10 +1,10 @@
 // A statement that is a procedure name with its arguments: a SUB or a built-in
 // routine without result.
-#include "builtins.h"
-#include "compile_messages.h"
-#include "expression.h"
-#include "scanners.h"
-#include "statements.h"
+#include "compiler/builtins.h"
+#include "compiler/compile_messages.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
 
 bool handle_procedure_call(CompilerContext* ctx, Statement* st) {
     int routine = st->position; // classify_plain_statement left the number there

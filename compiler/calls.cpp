@@ -2,11 +2,11 @@
 #include <deque>
 #include <vector>
 
-#include "builtins.h"
-#include "code_buffer.h"
-#include "expression.h"
-#include "scanners.h"
-#include "symbols.h"
+#include "compiler/builtins.h"
+#include "compiler/code_buffer.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "code_buffer.h"
+#include "compiler/code_buffer.h"
 
 #include <new>
 
@@ -88,84 +88,7 @@ void patch_address(uint32_t target, uint32_t at) {
 }
 
 int reserve_size(uint8_t opcode) {
-    switch (opcode) {
-    case 0x05:
-    case 0x11:
-    case 0x14:
-    case 0x2C:
-    case 0x5C:
-    case 0x5D:
-    case 0x5E:
-        return 1;
-    case 0x12:
-    case 0x1D:
-    case 0x1E:
-        return 4;
-    case 0x03:
-    case 0x08:
-    case 0x0D:
-    case 0x0E:
-    case 0x10:
-    case 0x1F:
-    case 0x20:
-    case 0x24:
-    case 0x25:
-    case 0x2D:
-    case 0x36:
-        return 7;
-    case 0x26:
-        return 9;
-    case 0x59:
-        return 10;
-    case 0x3A:
-    case 0x3C:
-    case 0x4E:
-        return 13;
-    case 0x51:
-    case 0x53:
-    case 0x57:
-        return 15;
-    case 0x58:
-    case 0x5A:
-        return 18;
-    case 0x1B:
-    case 0x37:
-    case 0x38:
-    case 0x3B:
-    case 0x3D:
-    case 0x3E:
-    case 0x43:
-    case 0x46:
-    case 0x47:
-    case 0x4A:
-    case 0x4B:
-    case 0x4C:
-    case 0x4D:
-    case 0x4F:
-    case 0x50:
-        return 19;
-    case 0x39:
-    case 0x3F:
-    case 0x40:
-    case 0x41:
-    case 0x42:
-    case 0x44:
-    case 0x45:
-        return 21;
-    case 0x52:
-        return 28;
-    case 0x27:
-        return 39;
-    case 0x21:
-    case 0x2A:
-        return 83;
-    case 0x28:
-        return 85;
-    case 0x5B:
-        return 95;
-    default:
-        return 0;
-    }
+    return opcode_reserve(opcode);
 }
 
 // Instructions that are always followed by the OP_JMP they may skip.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "compiler_context.h"
-#include "intermediate_code.h"
+#include "compiler/compiler_context.h"
+#include "icode/intermediate_code.h"
 
 enum BufferNumber { BUFFER_SOURCE = 1, BUFFER_CODE = 2, BUFFER_DATA = 3 };
 

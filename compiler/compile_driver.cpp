@@ -1,18 +1,18 @@
-#include "compile_driver.h"
+#include "compiler/compile_driver.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "bsc_file.h"
+#include "compiler/bsc_file.h"
+#include "compiler/code_buffer.h"
+#include "compiler/compile_messages.h"
+#include "compiler/scanners.h"
+#include "compiler/statement_table.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 #include "platform/byte_file.h"
-#include "code_buffer.h"
-#include "compile_messages.h"
-#include "scanners.h"
-#include "statement_table.h"
-#include "statements.h"
-#include "symbols.h"
 
 uint8_t g_releaseTemps = 1;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "compiler_context.h"
+#include "compiler/compiler_context.h"
 
 // Compiles the source into the output file and shows the outcome with
 // show_message: "编译成功!" or the first error.

@@ -1,8 +1,8 @@
-#include "compile_messages.h"
+#include "compiler/compile_messages.h"
 
 #include <string>
 
-#include "show_message.h"
+#include "platform/show_message.h"
 
 uint16_t g_errorCode = 0;
 

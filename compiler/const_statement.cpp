@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "code_buffer.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/code_buffer.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 namespace {
 

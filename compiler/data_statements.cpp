@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "code_buffer.h"
-#include "expression.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/code_buffer.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // DIM (arrays and variables of the current procedure, DIM SHARED arrays of the
 // global area) and COMMON SHARED (variables of the global area). They write no
 // code; they enter names and give them their place.
-#include "intermediate_code.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
+#include "icode/intermediate_code.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // DO ... LOOP with the condition at the top, at the bottom or nowhere, EXIT DO,
 // and WHILE ... WEND. Each condition goes into a numeric temporary whose test
 // skips the OP_JMP after it.
-#include "block_stack.h"
-#include "code_buffer.h"
-#include "scanners.h"
-#include "statements.h"
+#include "compiler/block_stack.h"
+#include "compiler/code_buffer.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // otherwise OP_INDEX computes the offset into a temporary at run time.
 #include <cstdint>
 
-#include "code_buffer.h"
-#include "expression.h"
-#include "scanners.h"
-#include "symbols.h"
+#include "compiler/code_buffer.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/symbols.h"
 
 namespace {
 

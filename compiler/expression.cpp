@@ -1,15 +1,15 @@
 // Operator-precedence expression compiler: one left-to-right pass with an
 // operand stack and an operator stack; each operator is written as one
 // memory-to-memory instruction as soon as its operands are complete.
-#include "expression.h"
+#include "compiler/expression.h"
 
 #include <deque>
 #include <vector>
 
-#include "builtins.h"
-#include "code_buffer.h"
-#include "scanners.h"
-#include "symbols.h"
+#include "compiler/builtins.h"
+#include "compiler/code_buffer.h"
+#include "compiler/scanners.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "compiler_context.h"
+#include "compiler/compiler_context.h"
 
 // 0 on error; 2 for a numeric destination, 3 for a string one. The code leaves
 // the value in the destination; every temporary taken is given back.

@@ -1,11 +1,11 @@
 // FOR, NEXT and EXIT FOR. The loop top lies before the limit and step code, so
 // both are evaluated anew on every pass.
-#include "block_stack.h"
-#include "code_buffer.h"
-#include "expression.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/block_stack.h"
+#include "compiler/code_buffer.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // which is rewritten into the same block statements.
 #include <cstring>
 
-#include "block_stack.h"
-#include "code_buffer.h"
-#include "compile_driver.h"
-#include "expression.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/block_stack.h"
+#include "compiler/code_buffer.h"
+#include "compiler/compile_driver.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // ON selector GOSUB labels, and ON selector GOTO labels, which calls the
 // chosen label as a subroutine just the same.
-#include "block_stack.h"
-#include "code_buffer.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/block_stack.h"
+#include "compiler/code_buffer.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 bool handle_on(CompilerContext* ctx, Statement* st) {
     const char* text = statement_rest(st);

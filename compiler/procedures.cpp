@@ -2,13 +2,13 @@
 // place, with a jump around its body, while its own record is current.
 #include <cstdio>
 
-#include "block_stack.h"
-#include "builtins.h"
-#include "code_buffer.h"
-#include "compile_driver.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/block_stack.h"
+#include "compiler/builtins.h"
+#include "compiler/code_buffer.h"
+#include "compiler/compile_driver.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 namespace {
 

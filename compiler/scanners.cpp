@@ -1,4 +1,4 @@
-#include "scanners.h"
+#include "compiler/scanners.h"
 
 #include <climits>
 #include <cstring>

@@ -1,11 +1,11 @@
 // SELECT CASE, CASE, CASE ELSE and END SELECT. A CASE holds one value; every
 // branch ends with a jump to END SELECT's OP_ENDSELECT.
-#include "block_stack.h"
-#include "code_buffer.h"
-#include "expression.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/block_stack.h"
+#include "compiler/code_buffer.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "code_buffer.h"
-#include "compile_driver.h"
-#include "compile_messages.h"
-#include "expression.h"
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/code_buffer.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_messages.h"
+#include "compiler/expression.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "statement_table.h"
+#include "compiler/statement_table.h"
 
-#include "scanners.h"
-#include "statements.h"
-#include "symbols.h"
+#include "compiler/scanners.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
 
 // Sorted by keyword in byte order, so that a keyword comes directly before the
 // longer keywords that begin with it. Rows without a handler reserve their word.
-const StatementEntry g_statementTable[STATEMENT_COUNT] = {
+constexpr StatementEntry g_statementTable[STATEMENT_COUNT] = {
     {"AS", 2, nullptr, 1},
     {"CALL", 4, nullptr, 2},
     {"CASE", 4, handle_case, 3},
@@ -67,10 +67,50 @@ const StatementEntry g_statementTable[STATEMENT_COUNT] = {
     {"XPRINT", 6, handle_xprint, 91},
 };
 
-const int g_statementIndex[26] = {
+constexpr int g_statementIndex[26] = {
     0,  -1, 1,  7,  15, 27, 29, -1, 31, -1, -1, 34, -1, // A to M
     38, 39, 40, 42, 43, 47, 52, 54, -1, 55, 57, -1, -1, // N to Z
 };
+
+// The table is kept by hand; these keep it right.
+namespace {
+constexpr int keyword_length(const char* keyword) {
+    int n = 0;
+    while (keyword[n])
+        ++n;
+    return n;
+}
+// Byte order, as find_statement compares.
+constexpr bool keyword_before(const char* a, const char* b) {
+    int i = 0;
+    while (a[i] && a[i] == b[i])
+        ++i;
+    return uint8_t(a[i]) < uint8_t(b[i]);
+}
+constexpr bool lengths_match() {
+    for (const StatementEntry& e : g_statementTable)
+        if (e.length != keyword_length(e.keyword)) return false;
+    return true;
+}
+constexpr bool sorted() {
+    for (int row = 1; row < STATEMENT_COUNT; ++row)
+        if (!keyword_before(g_statementTable[row - 1].keyword, g_statementTable[row].keyword))
+            return false;
+    return true;
+}
+constexpr bool index_matches() {
+    for (int letter = 0; letter < 26; ++letter) {
+        int first = -1;
+        for (int row = 0; row < STATEMENT_COUNT && first < 0; ++row)
+            if (g_statementTable[row].keyword[0] == 'A' + letter) first = row;
+        if (g_statementIndex[letter] != first) return false;
+    }
+    return true;
+}
+static_assert(lengths_match(), "a keyword's length is not its length");
+static_assert(sorted(), "the keywords are not in byte order");
+static_assert(index_matches(), "g_statementIndex does not name each letter's first row");
+} // namespace
 
 int find_statement(CompilerContext* ctx, Statement* st, const char* text, int position,
                    StatementHandler* handler) {

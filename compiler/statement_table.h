@@ -1,7 +1,7 @@
 // The keyword table and the matching of a statement to its handler.
 #pragma once
 
-#include "compiler_context.h"
+#include "compiler/compiler_context.h"
 
 struct StatementEntry {
     const char* keyword; // upper case; two words have exactly one blank between them

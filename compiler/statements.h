@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "compile_messages.h"
-#include "compiler_context.h"
+#include "compiler/compile_messages.h"
+#include "compiler/compiler_context.h"
 
 // Leaves the message and reports failure.
 inline bool fail_with(int message) {

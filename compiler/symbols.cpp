@@ -1,10 +1,10 @@
-#include "symbols.h"
+#include "compiler/symbols.h"
 
 #include <new>
 
-#include "builtins.h"
-#include "code_buffer.h"
-#include "compile_messages.h"
+#include "compiler/builtins.h"
+#include "compiler/code_buffer.h"
+#include "compiler/compile_messages.h"
 
 constexpr int VARIABLE_ROOM = MAX_VARIABLES + STATEMENT_HEADROOM;
 constexpr int ARRAY_ROOM = MAX_ARRAYS + STATEMENT_HEADROOM;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "compiler_context.h"
+#include "compiler/compiler_context.h"
 
 // Sets up the next procedure record (false when all 50 are taken); it does not
 // become current.

@@ -1,6 +1,6 @@
 // Tests, jumps, GOSUB and procedure calls with their frames, and SELECT CASE.
 // A test either lets the jump behind it run or skips it.
-#include "hot_handlers.h"
+#include "interp/hot_handlers.h"
 
 namespace {
 // Pushes the return address; a 6th ends the run with code 5.

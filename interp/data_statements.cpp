@@ -1,7 +1,7 @@
 // READ and RESTORE through the current DATA pointer. A DATA item is a type byte
 // (0 number, 1 string) followed by a 16-bit number or a NUL-terminated text.
-#include "handlers.h"
-#include "operands.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
 
 namespace {
 constexpr uint8_t ITEM_NUMBER = 0;

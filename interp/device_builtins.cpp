@@ -1,10 +1,10 @@
 // Built-in routines of the text cursor, the keys and the program timer.
-#include "handlers.h"
-#include "handover.h"
-#include "operands.h"
-#include "program_timer.h"
+#include "halden/device/handover.h"
+#include "halden/device/program_timer.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
+#include "interp/text_screen.h"
 #include "platform/sleep_time.h"
-#include "text_screen.h"
 
 namespace {
 inline uint8_t clamp(int32_t value, int32_t high) {

@@ -1,8 +1,8 @@
 // Built-in graphics routines: a clamped first corner or centre, then sizes whose
 // low byte goes to the screen primitives.
-#include "handlers.h"
-#include "operands.h"
-#include "screen_primitives.h"
+#include "halden/device/screen_primitives.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
 
 namespace {
 // Above 96, not 95: a point clamped there lies just below the visible rows.

@@ -4,8 +4,8 @@
 // same functions, for a loop built without threading.
 #pragma once
 
-#include "handlers.h"
-#include "operands.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
 
 // The string forms of MOV and ADD, kept out of line so that the numeric paths
 // need few registers.

@@ -8,14 +8,17 @@
 // The body of the interpreter thread: sleeps until a run is requested, runs
 // g_runPath, reports the end and sleeps again. Never returns.
 void interp_main();
-// One run request: load, run, report, release. Leaves the end code in g_status.
+// One run request: load, run, report, release. Leaves the end code for run_end_code.
 void interp_run_once(const char* path);
 
-// False on failure, with the end code (2 or 10) in g_status.
+// False on failure, with the end code (2 or 10) for run_end_code.
 bool load_program(const char* path);
 void release_program();
 // Runs from g_ip until the program ends, fails or is stopped; gives the end code.
 uint8_t run_loop();
+// The run status while a run goes on; once it has ended, its end code (the
+// RunStatus values: 0 a normal end, 2 to 12 and 30 the run's faults).
+uint8_t run_end_code();
 // Draws the code's end text, if it has one, at the top left of the screen.
 void report_run_error(uint8_t code);
 // The end text of a code, or null for codes that show nothing.

@@ -1,18 +1,18 @@
 // The interpreter thread: waiting for a run, loading the program, the end of a
 // run and its message.
-#include "interp.h"
+#include "interp/interp.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "halden/device/handover.h"
+#include "halden/device/program_timer.h"
+#include "halden/device/random.h"
+#include "halden/device/screen_primitives.h"
+#include "interp/operands.h"
 #include "platform/byte_file.h"
 #include "platform/calendar_time.h"
-#include "handover.h"
-#include "operands.h"
-#include "program_timer.h"
-#include "random.h"
-#include "screen_primitives.h"
 
 uint8_t* g_image;
 const uint8_t* g_ip;
@@ -32,6 +32,10 @@ uint8_t g_cursorRow;
 uint8_t g_cursorCol;
 char* g_work;
 uint8_t g_status;
+
+uint8_t run_end_code() {
+    return g_status;
+}
 
 namespace {
 const char* const g_endTexts[] = {

@@ -1,9 +1,9 @@
 // INPUT and PAUSE: the instructions that wait for keys.
-#include "handlers.h"
-#include "handover.h"
-#include "operands.h"
-#include "screen_primitives.h"
-#include "text_screen.h"
+#include "halden/device/handover.h"
+#include "halden/device/screen_primitives.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
+#include "interp/text_screen.h"
 
 bool wait_key(DeviceKey& key) {
     for (;;) {

@@ -1,7 +1,7 @@
 // Built-in numeric routines.
-#include "handlers.h"
-#include "operands.h"
-#include "random.h"
+#include "halden/device/random.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
 
 namespace {
 // RND's modulus when N is 0 or negative: above every value the generator gives.

@@ -1,4 +1,4 @@
-#include "operands.h"
+#include "interp/operands.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "handover.h"
-#include "intermediate_code.h"
-#include "interp_state.h"
+#include "halden/device/handover.h"
+#include "icode/intermediate_code.h"
+#include "interp/interp_state.h"
 #include "platform/byte_order.h"
 
 extern uint8_t g_scratch[STRING_SIZE];

@@ -2,7 +2,7 @@
 // operand, destination. Results keep their low 16 bits.
 #include <cstring>
 
-#include "hot_handlers.h"
+#include "interp/hot_handlers.h"
 
 namespace {
 constexpr size_t HALF_WORK = WORK_SIZE / 2;

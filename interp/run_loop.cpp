@@ -3,16 +3,17 @@
 // pointer stays in a register; g_ip holds it only for the slow handlers and once
 // the loop has ended. Under GCC the loop is threaded: the hot handlers run in its
 // body, each ending in a jump of its own through a table of labels.
-#include "interp.h"
+#include "interp/interp.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 
-#include "handover.h"
-#include "hot_handlers.h"
-#include "intermediate_code.h"
-#include "interp_state.h"
+#include "halden/device/handover.h"
+#include "icode/builtins.h"
+#include "icode/intermediate_code.h"
+#include "interp/hot_handlers.h"
+#include "interp/interp_state.h"
 
 namespace {
 // Routine n of OP_BUILTIN runs handler 94 + n.
@@ -99,19 +100,12 @@ constexpr std::array<Handler, 256> make_handlers() {
     t[OP_RESTORE] = at_g_ip<op_restore>;
 
     const Handler builtins[] = {
-        at_g_ip<bi_strcmp>,      at_g_ip<bi_strcpy>,     at_g_ip<bi_strlen>,
-        at_g_ip<bi_strncat>,     at_g_ip<bi_strncmp>,    at_g_ip<bi_sysputchar>,
-        at_g_ip<bi_sysprtstrg>,  at_g_ip<bi_clspart>,    at_g_ip<bi_circle>,
-        at_g_ip<bi_line>,        at_g_ip<bi_box>,        at_g_ip<bi_pset>,
-        at_g_ip<bi_fillrect>,    at_g_ip<bi_putpct>,     at_g_ip<bi_lineclear>,
-        at_g_ip<bi_circleclear>, at_g_ip<bi_rectclear>,  at_g_ip<bi_getkey>,
-        at_g_ip<bi_abs>,         at_g_ip<bi_int>,        at_g_ip<bi_rnd>,
-        at_g_ip<bi_val>,         at_g_ip<bi_fillcircle>, at_g_ip<bi_lcdreverse>,
-        at_g_ip<bi_strcat>,      at_g_ip<bi_locate>,     at_g_ip<bi_delay>,
-        at_g_ip<bi_timeropen>,   at_g_ip<bi_timerclose>, at_g_ip<bi_keydetect>,
-        at_g_ip<bi_chr>,
+#define QUILLO_BUILTIN_HANDLER(id, name, result, pattern, handler) at_g_ip<bi_##handler>,
+        QUILLO_BUILTINS(QUILLO_BUILTIN_HANDLER)
+#undef QUILLO_BUILTIN_HANDLER
     };
-    for (unsigned n = 1; n <= 31; ++n)
+    static_assert(std::size(builtins) == BUILTIN_COUNT);
+    for (unsigned n = 1; n <= BUILTIN_COUNT; ++n)
         t[BUILTIN_BASE + n] = builtins[n - 1];
     return t;
 }
@@ -119,7 +113,26 @@ constexpr std::array<Handler, 256> make_handlers() {
 // Indices 126 to 255 end the run, as do the opcodes without a handler (among them
 // OP_STOP and OP_ENDPROG).
 constexpr std::array<Handler, 256> g_handlers = make_handlers();
-static_assert(BUILTIN_BASE + 31 < HANDLER_COUNT);
+static_assert(BUILTIN_BASE + BUILTIN_COUNT < HANDLER_COUNT);
+
+// Every opcode of the list has its handler, but STOP and ENDPROG, which end the
+// run as a byte that is no opcode does; the routines' indices lie between the
+// opcodes and HANDLER_COUNT, and nothing lies above.
+constexpr bool handlers_match_the_lists() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        bool routine = byte > BUILTIN_BASE && byte <= BUILTIN_BASE + BUILTIN_COUNT;
+        bool opcode = opcode_info(uint8_t(byte)).name != nullptr;
+        bool handled = g_handlers[byte] != no_handler;
+        if (routine && opcode) return false;
+        if (byte == OP_STOP || byte == OP_ENDPROG) {
+            if (handled) return false;
+        } else if (handled != (routine || opcode)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(handlers_match_the_lists());
 
 // OP_BUILTIN and routine n run handler 94 + n; the loop itself then needs no
 // test for it. Index 0x52 is OP_BUILTIN's own and has no handler: following it

@@ -3,8 +3,8 @@
 // code 3, as the "+" operator does.
 #include <cstring>
 
-#include "handlers.h"
-#include "operands.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
 
 namespace {
 constexpr size_t HALF_WORK = WORK_SIZE / 2;

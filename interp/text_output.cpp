@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <string>
 
+#include "halden/device/screen_primitives.h"
+#include "interp/handlers.h"
+#include "interp/operands.h"
+#include "interp/text_screen.h"
 #include "platform/gb2312.h"
-#include "handlers.h"
-#include "operands.h"
-#include "screen_primitives.h"
-#include "show_message.h"
-#include "text_screen.h"
+#include "platform/show_message.h"
 
 namespace {
 constexpr int SCREEN_CELLS = TEXT_ROWS * TEXT_COLUMNS;

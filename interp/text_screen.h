@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "keys.h"
+#include "halden/device/keys.h"
 
 // Clears the whole screen (column 159 is not part of it) and homes the cursor.
 void clear_text_screen();

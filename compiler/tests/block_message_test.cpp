@@ -2,8 +2,8 @@
 // each with the line it must name.
 #include <string>
 
-#include "compile_fixture.h"
-#include "compile_messages.h"
+#include "compiler/compile_messages.h"
+#include "compiler/tests/compile_fixture.h"
 
 namespace {
 

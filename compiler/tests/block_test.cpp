@@ -1,104 +1,239 @@
 // Code shapes of the block statements, procedures, DATA and CONST: whole
-// programs compiled, their code compared from the first instruction (0x4B) to
-// the end of the file.
-#include "compile_fixture.h"
+// programs compiled, their code compared as disassembly (halden --dump) from the
+// first instruction (0x4B) to the end of the file. L<n> are slots of the frame
+// (variables first, then temporaries), @<addr> code and data addresses; the
+// procedures, DATA and constants are also kept as whole files, byte for byte.
+#include "compiler/tests/compile_fixture.h"
 
 namespace {
 
 struct Program {
     const char* source;
-    const char* code; // hex with blanks, from offset 0x4B to the end of the file
+    const char* code; // the disassembly from 0x4B, or hex from 0x40 (see below)
 };
-
-std::string code_of(const CompileOutcome& out) {
-    return out.bsc.size() > 0x4B ? hex(out.bsc.data() + 0x4B, out.bsc.size() - 0x4B) : "";
-}
 
 void expect_programs(const Program* programs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         CompileOutcome out = compile_source(programs[i].source);
         EXPECT_EQ(out.message, "编译成功!") << programs[i].source;
-        EXPECT_EQ(code_of(out), squeeze(programs[i].code)) << programs[i].source;
+        std::string got = listing_of(out);
+        EXPECT_EQ(got, programs[i].code) << programs[i].source;
     }
 }
 
 TEST(BlockCode, Loops) {
+    // One instruction a line.
+    // clang-format off
     const Program programs[] = {
         // The limit and the step are computed at the loop top on every pass.
         {"FOR I = 1 TO 10\nPRINT I\nNEXT I\nEND\n",
-         "51FDFF FBFF0100 0000  51FDFF FBFF0A00 0400  51FDFF FBFF0100 0200  1B 0000 0400 0200"
-         "  1E 008300  28 0600 FDFF 0000 FFFF  26 0200 0000  1E 005400  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  MOV num, #10, L4\n"
+         "005D  MOV num, #1, L2\n"
+         "0066  FORTEST L0, L4, L2\n"
+         "006D  JMP @0083\n"
+         "0071  PRINT len 6; num L0\n"
+         "007A  ADDTO L2, L0\n"
+         "007F  JMP @0054\n"
+         "0083  END\n"
+         "0084  ENDPROG\n"
+         "0085  pictures 0\n"},
         // STEP with nothing after it is step 1; a STEP expression goes into the step temporary.
         {"FOR I = 1 TO 5 STEP\nNEXT I\nFOR J = 9 TO 1 STEP -2\nNEXT J\nEND\n",
-         "51FDFF FBFF0100 0000  51FDFF FBFF0500 0600  51FDFF FBFF0100 0400  1B 0000 0600 0400"
-         "  1E 007A00  26 0400 0000  1E 005400"
-         "  51FDFF FBFF0900 0200  51FDFF FBFF0100 0800  3C FBFF0200 0600  1B 0200 0800 0600"
-         "  1E 00A700  26 0600 0200  1E 008300  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  MOV num, #5, L6\n"
+         "005D  MOV num, #1, L4\n"
+         "0066  FORTEST L0, L6, L4\n"
+         "006D  JMP @007A\n"
+         "0071  ADDTO L4, L0\n"
+         "0076  JMP @0054\n"
+         "007A  MOV num, #9, L2\n"
+         "0083  MOV num, #1, L8\n"
+         "008C  NEG #2, L6\n"
+         "0093  FORTEST L2, L8, L6\n"
+         "009A  JMP @00A7\n"
+         "009E  ADDTO L6, L2\n"
+         "00A3  JMP @0083\n"
+         "00A7  END\n"
+         "00A8  ENDPROG\n"
+         "00A9  pictures 0\n"},
         // DO ... LOOP, DO WHILE, DO ... LOOP UNTIL, WHILE ... WEND.
         {"N = 1\nDO\nLOOP\nDO WHILE N\nLOOP\nDO\nLOOP UNTIL N\nWHILE N\nWEND\nEND\n",
-         "51FDFF FBFF0100 0000  1E 005400"
-         "  51FDFF 0000 0200  0E 0200  1E 006A00  1E 005800"
-         "  51FDFF 0000 0200  24 0200  1E 006A00"
-         "  51FDFF 0000 0200  36 0200  1E 008A00  1E 007800  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  JMP @0054\n"
+         "0058  MOV num, L0, L2\n"
+         "005F  DOWHILE L2\n"
+         "0062  JMP @006A\n"
+         "0066  JMP @0058\n"
+         "006A  MOV num, L0, L2\n"
+         "0071  LOOPUNTIL L2\n"
+         "0074  JMP @006A\n"
+         "0078  MOV num, L0, L2\n"
+         "007F  WHILE L2\n"
+         "0082  JMP @008A\n"
+         "0086  JMP @0078\n"
+         "008A  END\n"
+         "008B  ENDPROG\n"
+         "008C  pictures 0\n"},
     };
+    // clang-format on
     expect_programs(programs, std::size(programs));
 }
 
 TEST(BlockCode, Branches) {
+    // One instruction a line.
+    // clang-format off
     const Program programs[] = {
         // A single-line IF is the block IF with its END IF after the statement.
         {"A = 1\nIF A THEN PRINT A\nEND\n",
-         "51FDFF FBFF0100 0000  51FDFF 0000 0200  1F 0200  1E 006B00  28 0600 FDFF 0000 FFFF"
-         "  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  MOV num, L0, L2\n"
+         "005B  IF L2\n"
+         "005E  JMP @006B\n"
+         "0062  PRINT len 6; num L0\n"
+         "006B  END\n"
+         "006C  ENDPROG\n"
+         "006D  pictures 0\n"},
         // IF, ELSE IF, ELSE: every branch ends with a jump past END IF.
         {"A = 1\nIF A THEN\nINC A\nELSE IF A THEN\nDEC A\nELSE\nCLS\nEND IF\nEND\n",
-         "51FDFF FBFF0100 0000  51FDFF 0000 0200  1F 0200  1E 006900  20 0000  1E 007F00"
-         "  51FDFF 0000 0200  10 0200  1E 007E00  08 0000  1E 007F00  05  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  MOV num, L0, L2\n"
+         "005B  IF L2\n"
+         "005E  JMP @0069\n"
+         "0062  INC L0\n"
+         "0065  JMP @007F\n"
+         "0069  MOV num, L0, L2\n"
+         "0070  ELSEIF L2\n"
+         "0073  JMP @007E\n"
+         "0077  DEC L0\n"
+         "007A  JMP @007F\n"
+         "007E  CLS\n"
+         "007F  END\n"
+         "0080  ENDPROG\n"
+         "0081  pictures 0\n"},
         // Single-line IF with ELSE IF and ELSE: the parts before a keyword are
         // upper-cased, the last part is compiled as written.
         {"A = 1\nIF A THEN PRINT \"x\" ELSE IF A THEN PRINT \"y\" ELSE PRINT \"z\"\nEND\n",
-         "51FDFF FBFF0100 0000  51FDFF 0000 0200  1F 0200  1E 007900"
-         "  51FCFF FAFF 00B700 0400  28 0600 FCFF 0400 FFFF  1E 00B100"
-         "  51FDFF 0000 0400  10 0400  1E 009E00"
-         "  51FCFF FAFF 00B500 0400  28 0600 FCFF 0400 FFFF  1E 00B100"
-         "  51FCFF FAFF 00B300 0400  28 0600 FCFF 0400 FFFF"
-         "  11 5C  7A00 5900 5800 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  MOV num, L0, L2\n"
+         "005B  IF L2\n"
+         "005E  JMP @0079\n"
+         "0062  MOV str, K@00B7, L4\n"
+         "006C  PRINT len 6; str L4\n"
+         "0075  JMP @00B1\n"
+         "0079  MOV num, L0, L4\n"
+         "0080  ELSEIF L4\n"
+         "0083  JMP @009E\n"
+         "0087  MOV str, K@00B5, L4\n"
+         "0091  PRINT len 6; str L4\n"
+         "009A  JMP @00B1\n"
+         "009E  MOV str, K@00B3, L4\n"
+         "00A8  PRINT len 6; str L4\n"
+         "00B1  END\n"
+         "00B2  ENDPROG\n"
+         "00B3  data 7A 00 59 00 58 00\n"
+         "00B9  pictures 0\n"},
         // SELECT CASE with two CASEs and CASE ELSE; every branch ends at OP_ENDSELECT.
         {"N = 1\nSELECT CASE N\nCASE 1\nCLS\nCASE N\nCASE ELSE\nPAUSE\nEND SELECT\nEND\n",
-         "51FDFF FBFF0100 0000  2D 0000  51FDFF FBFF0100 0200  03 0200  1E 006C00  05"
-         "  1E 007800  03 0000  1E 007700  1E 007800  5D  14  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  SELECT L0\n"
+         "0057  MOV num, #1, L2\n"
+         "0060  CASEEQ L2\n"
+         "0063  JMP @006C\n"
+         "0067  CLS\n"
+         "0068  JMP @0078\n"
+         "006C  CASEEQ L0\n"
+         "006F  JMP @0077\n"
+         "0073  JMP @0078\n"
+         "0077  PAUSE\n"
+         "0078  ENDSELECT\n"
+         "0079  END\n"
+         "007A  ENDPROG\n"
+         "007B  pictures 0\n"},
         // ON N GOSUB 10, 20, 30: the count and three addresses, patched at the end.
         {"N = 2\nON N GOSUB 10, 20, 30\n10 RETURN\n20 RETURN\n30 END\n",
-         "51FDFF FBFF0200 0000  51FDFF 0000 0200  27 0200 0300 006900 006A00 006B00"
-         "  2C 2C 11 5C 0000"},
+         "004B  MOV num, #2, L0\n"
+         "0054  MOV num, L0, L2\n"
+         "005B  ONGOSUB L2; 3: @0069 @006A @006B\n"
+         "0069  RETURN\n"
+         "006A  RETURN\n"
+         "006B  END\n"
+         "006C  ENDPROG\n"
+         "006D  pictures 0\n"},
         // ON ... GOTO calls like GOSUB; a label above is written at once.
-        {"10 ON 1 GOTO 10\nEND\n", "51FDFF FBFF0100 0000  27 0000 0100 004B00  11 5C 0000"},
+        {"10 ON 1 GOTO 10\nEND\n",
+         "004B  MOV num, #1, L0\n"
+         "0054  ONGOSUB L0; 1: @004B\n"
+         "005C  END\n"
+         "005D  ENDPROG\n"
+         "005E  pictures 0\n"},
     };
+    // clang-format on
     expect_programs(programs, std::size(programs));
 }
 
 // EXIT records of an inner block pass the blocks they do not close and are
 // patched by the statement that closes their own loop.
 TEST(BlockCode, ExitsAcrossBlocks) {
+    // One instruction a line.
+    // clang-format off
     const Program programs[] = {
         // EXIT FOR inside IF inside FOR: END IF keeps it, NEXT patches it.
         {"FOR I = 1 TO 3\nIF I THEN\nEXIT FOR\nEND IF\nNEXT I\nEND\n",
-         "51FDFF FBFF0100 0000  51FDFF FBFF0300 0400  51FDFF FBFF0100 0200  1B 0000 0400 0200"
-         "  1E 008C00  51FDFF 0000 0400  1F 0400  1E 008300  1E 008C00"
-         "  26 0200 0000  1E 005400  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  MOV num, #3, L4\n"
+         "005D  MOV num, #1, L2\n"
+         "0066  FORTEST L0, L4, L2\n"
+         "006D  JMP @008C\n"
+         "0071  MOV num, L0, L4\n"
+         "0078  IF L4\n"
+         "007B  JMP @0083\n"
+         "007F  JMP @008C\n"
+         "0083  ADDTO L2, L0\n"
+         "0088  JMP @0054\n"
+         "008C  END\n"
+         "008D  ENDPROG\n"
+         "008E  pictures 0\n"},
         // EXIT DO inside CASE inside DO: END SELECT keeps it, LOOP patches it.
         {"N = 1\nDO\nSELECT CASE N\nCASE 1\nEXIT DO\nEND SELECT\nLOOP\nEND\n",
-         "51FDFF FBFF0100 0000  2D 0000  51FDFF FBFF0100 0200  03 0200  1E 006B00"
-         "  1E 007000  14  1E 005400  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  SELECT L0\n"
+         "0057  MOV num, #1, L2\n"
+         "0060  CASEEQ L2\n"
+         "0063  JMP @006B\n"
+         "0067  JMP @0070\n"
+         "006B  ENDSELECT\n"
+         "006C  JMP @0054\n"
+         "0070  END\n"
+         "0071  ENDPROG\n"
+         "0072  pictures 0\n"},
         // EXIT FOR inside WHILE inside FOR: WEND keeps it. EXIT IF and two EXIT DO.
         {"FOR I = 1 TO 2\nWHILE I\nEXIT FOR\nWEND\nNEXT I\n"
          "IF I THEN\nEXIT IF\nEND IF\nDO\nEXIT DO\nEXIT DO\nLOOP\nEND\n",
-         "51FDFF FBFF0100 0000  51FDFF FBFF0200 0400  51FDFF FBFF0100 0200  1B 0000 0400 0200"
-         "  1E 009000  51FDFF 0000 0400  36 0400  1E 008700  1E 009000  1E 007100"
-         "  26 0200 0000  1E 005400"
-         "  51FDFF 0000 0400  1F 0400  1E 00A200  1E 00A200"
-         "  1E 00AE00  1E 00AE00  1E 00A200  11 5C 0000"},
+         "004B  MOV num, #1, L0\n"
+         "0054  MOV num, #2, L4\n"
+         "005D  MOV num, #1, L2\n"
+         "0066  FORTEST L0, L4, L2\n"
+         "006D  JMP @0090\n"
+         "0071  MOV num, L0, L4\n"
+         "0078  WHILE L4\n"
+         "007B  JMP @0087\n"
+         "007F  JMP @0090\n"
+         "0083  JMP @0071\n"
+         "0087  ADDTO L2, L0\n"
+         "008C  JMP @0054\n"
+         "0090  MOV num, L0, L4\n"
+         "0097  IF L4\n"
+         "009A  JMP @00A2\n"
+         "009E  JMP @00A2\n"
+         "00A2  JMP @00AE\n"
+         "00A6  JMP @00AE\n"
+         "00AA  JMP @00A2\n"
+         "00AE  END\n"
+         "00AF  ENDPROG\n"
+         "00B0  pictures 0\n"},
     };
+    // clang-format on
     expect_programs(programs, std::size(programs));
 }
 

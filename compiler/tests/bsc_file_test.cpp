@@ -1,13 +1,13 @@
 // The .bsc file byte for byte: header, code, constants behind the code, trailer,
 // resolved references and page breaks.
-#include "compile_fixture.h"
+#include "compiler/tests/compile_fixture.h"
 
 #include <filesystem>
 
+#include "compiler/code_buffer.h"
+#include "compiler/compile_driver.h"
 #include "platform/byte_file.h"
-#include "code_buffer.h"
-#include "compile_driver.h"
-#include "show_message.h"
+#include "platform/show_message.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "compile_fixture.h"
+#include "compiler/tests/compile_fixture.h"
 
+#include "compiler/code_buffer.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_messages.h"
+#include "icode/listing.h"
 #include "platform/byte_file.h"
-#include "code_buffer.h"
-#include "compile_driver.h"
-#include "compile_messages.h"
-#include "show_message.h"
+#include "platform/show_message.h"
 
 CompileOutcome compile_source(const std::string& source) {
     TempDir dir;
@@ -18,6 +19,12 @@ CompileOutcome compile_source(const std::string& source) {
     set_message_sink(previous);
     read_whole_file(dir.file("prog.bsc"), out.bsc);
     return out;
+}
+
+std::string listing_of(const CompileOutcome& out) {
+    std::string all = list_bsc(out.bsc.data(), out.bsc.size());
+    size_t code = all.find("\ncode\n");
+    return code == std::string::npos ? all : all.substr(code + 6);
 }
 
 std::string hex(const uint8_t* bytes, size_t count) {
@@ -57,6 +64,22 @@ std::string LiveCompile::code(const std::string& statement) {
     m_ctx.current->temp = TempState{0, 0, 0};
     if (compile_text(&m_ctx, statement.c_str())) return "fail:" + std::to_string(g_errorCode);
     return hex(g_codeBuffer.bytes.get() + before, g_codeBuffer.position - before);
+}
+
+std::string LiveCompile::listing(const std::string& statement) {
+    uint32_t before = g_codeBuffer.position;
+    std::string bytes = code(statement);
+    if (bytes.rfind("fail:", 0) == 0) return bytes;
+    std::string lines =
+        list_code(g_codeBuffer.bytes.get() + before, g_codeBuffer.position - before, before, false);
+    std::string joined;
+    for (size_t start = 0; start < lines.size();) {
+        size_t end = lines.find('\n', start);
+        if (!joined.empty()) joined += " | ";
+        joined += lines.substr(start, end - start);
+        start = end + 1;
+    }
+    return joined;
 }
 
 ArrayRecord* LiveCompile::add_array(const std::string& name, int type, int bound1, int bound2,

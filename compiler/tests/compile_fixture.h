@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler_context.h"
+#include "compiler/compiler_context.h"
 #include "platform/testing/temp_dir.h"
 
 struct CompileOutcome {
@@ -19,6 +19,10 @@ struct CompileOutcome {
 
 // Compiles the source text (written as prog.bas) into prog.bsc.
 CompileOutcome compile_source(const std::string& source);
+
+// The disassembly of a .bsc file's code and data, from the first instruction
+// (0x4B) to the end: one line per instruction, with its address.
+std::string listing_of(const CompileOutcome& out);
 
 // Bytes as upper-case hex without blanks; expected texts may contain blanks.
 std::string hex(const uint8_t* bytes, size_t count);
@@ -32,6 +36,9 @@ protected:
     void TearDown() override;
     // The hex of the code the statement wrote, or "fail:N" with its message.
     std::string code(const std::string& statement);
+    // The disassembly of the code the statement wrote, its instructions joined
+    // with " | ", or "fail:N" with its message.
+    std::string listing(const std::string& statement);
     ArrayRecord* add_array(const std::string& name, int type, int bound1, int bound2 = -1,
                            int kind = 0);
 

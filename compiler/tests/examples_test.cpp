@@ -1,8 +1,8 @@
 // The example programs compile cleanly.
 #include <filesystem>
 
+#include "compiler/tests/compile_fixture.h"
 #include "platform/byte_file.h"
-#include "compile_fixture.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Code shapes of expressions: operands, precedence, result places, calls and elements.
-// Offsets: X$ 0x00, A 0x20, B 0x22, C 0x24; temporaries are provisional from 0.
-#include "compile_fixture.h"
+// Offsets: X$ L0, A L32, B L34, C L36; temporaries are provisional from L0.
+// Operands are listed as encoded: for the operators right, left, destination.
+#include "compiler/tests/compile_fixture.h"
 
 namespace {
 
@@ -8,45 +9,44 @@ class ExpressionTest : public LiveCompile {};
 
 struct Shape {
     const char* statement;
-    const char* code; // hex with blanks, or "fail:N"
+    const char* code; // the disassembly, instructions joined by " | ", or "fail:N"
 };
 
 TEST_F(ExpressionTest, CodeShapes) {
     const Shape cases[] = {
         // 2 + 3 * 4: the product goes into the destination, then the sum.
-        {"A = 2 + 3 * 4", "38 FBFF0400 FBFF0300 2000  39 FDFF 2000 FBFF0200 2000"},
-        {"A = B - C - 5", "3B 2400 2200 2000  3B FBFF0500 2000 2000"},
-        {"A = B < C < 5", "41 FDFF 2400 2200 2000  41 FDFF FBFF0500 2000 2000"},
-        {"A = B + C << 2", "3E FBFF0200 2400 2000  39 FDFF 2000 2200 2000"},
-        {"A = B << 2 + C", "39 FDFF 2400 FBFF0200 2000  3E 2000 2200 2000"},
-        {"A = B * C << 2", "38 2400 2200 2000  3E FBFF0200 2000 2000"},
+        {"A = 2 + 3 * 4", "MUL #4, #3, L32 | ADD num, L32, #2, L32"},
+        {"A = B - C - 5", "SUB L36, L34, L32 | SUB #5, L32, L32"},
+        {"A = B < C < 5", "LT num, L36, L34, L32 | LT num, #5, L32, L32"},
+        {"A = B + C << 2", "SHL #2, L36, L32 | ADD num, L32, L34, L32"},
+        {"A = B << 2 + C", "ADD num, L36, #2, L32 | SHL L32, L34, L32"},
+        {"A = B * C << 2", "MUL L36, L34, L32 | SHL #2, L32, L32"},
         // Both comparisons before the OR; the second needs a temporary.
         {"A = B = 1 OR C = 2",
-         "42 FDFF FBFF0100 2200 2000  42 FDFF FBFF0200 2400 0000  4F 0000 2000 0000"
-         "  51 FDFF 0000 2000"},
-        {"A = (B + 1) - 2", "39 FDFF FBFF0100 2200 2000  3B FBFF0200 2000 2000"},
-        {"A = - - 5", "51 FDFF FBFF0500 2000"},
-        {"A = - - - 5", "3C FBFF0500 2000"},
-        {"A = NOT NOT 3", "4E FBFF0300 2000  4E 2000 2000"},
-        {"A = NOT - B", "3C 2200 2000  4E 2000 2000"},
-        {"A = -(B + 1)", "39 FDFF FBFF0100 2200 2000  3C 2000 2000"},
-        {"A = 7 \\\\ 2", "46 FBFF0200 FBFF0700 2000"},
-        {"A = 40000", "51 FDFF FBFF409C 2000"},
-        {"A = 1.9", "51 FDFF FBFF0100 2000"},
-        {"A = B", "51 FDFF 2200 2000"},
+         "EQ num, #1, L34, L32 | EQ num, #2, L36, L0 | OR L0, L32, L0 | MOV num, L0, L32"},
+        {"A = (B + 1) - 2", "ADD num, #1, L34, L32 | SUB #2, L32, L32"},
+        {"A = - - 5", "MOV num, #5, L32"},
+        {"A = - - - 5", "NEG #5, L32"},
+        {"A = NOT NOT 3", "NOT #3, L32 | NOT L32, L32"},
+        {"A = NOT - B", "NEG L34, L32 | NOT L32, L32"},
+        {"A = -(B + 1)", "ADD num, #1, L34, L32 | NEG L32, L32"},
+        {"A = 7 \\\\ 2", "IDIV #2, #7, L32"},
+        {"A = 40000", "MOV num, #-25536, L32"},
+        {"A = 1.9", "MOV num, #1, L32"},
+        {"A = B", "MOV num, L34, L32"},
         {"A = A", ""},
-        {"A = A + 1", "39 FDFF FBFF0100 2000 2000"},
+        {"A = A + 1", "ADD num, #1, L32, L32"},
         // The destination is read again after the product: a temporary holds it.
-        {"A = A * 2 + A", "38 FBFF0200 2000 0000  39 FDFF 2000 0000 0000  51 FDFF 0000 2000"},
+        {"A = A * 2 + A", "MUL #2, L32, L0 | ADD num, L32, L0, L0 | MOV num, L0, L32"},
         {"A = B MOD 3 XOR C AND 1 IMP B EQV C",
-         "4D FBFF0300 2200 2000  50 2400 2000 2000  4B 2400 2200 0000  4C 0000 FBFF0100 0000"
-         "  4A 0000 2000 0000  51 FDFF 0000 2000"},
-        {"A = \"a\" < \"b\"", "41 FCFF FAFF000000 FAFF000000 2000"},
-        {"X$ = X$ + \"b\"", "39 FCFF FAFF000000 0000 0000"},
-        {"A = GETKEY()", "52 12 2000"},
-        {"A = ABS(B)", "52 13 2200 2000"},
-        {"A = ABS(B + 1)", "39 FDFF FBFF0100 2200 0000  52 13 0000 2000"},
-        {"A = STRLEN(X$) + 1", "52 03 0000 2000  39 FDFF FBFF0100 2000 2000"},
+         "MOD #3, L34, L32 | XOR L36, L32, L32 | EQV L36, L34, L0 | IMP L0, #1, L0 | AND L0, L32, "
+         "L0 | MOV num, L0, L32"},
+        {"A = \"a\" < \"b\"", "LT str, K@0000, K@0000, L32"},
+        {"X$ = X$ + \"b\"", "ADD str, K@0000, L0, L0"},
+        {"A = GETKEY()", "BUILTIN GETKEY -> L32"},
+        {"A = ABS(B)", "BUILTIN ABS L34 -> L32"},
+        {"A = ABS(B + 1)", "ADD num, #1, L34, L0 | BUILTIN ABS L0 -> L32"},
+        {"A = STRLEN(X$) + 1", "BUILTIN STRLEN L0 -> L32 | ADD num, #1, L32, L32"},
         // Failures.
         {"A = (B", "fail:0"},
         {"A = B)", "fail:0"},
@@ -56,7 +56,7 @@ TEST_F(ExpressionTest, CodeShapes) {
         {"A = - NOT 1", "fail:0"},
         {"A = 7 \\ 2", "fail:0"},
         {"A = \"ab\" + 1", "fail:0"},
-        {"X$ = \"0123456789012345678901234567890\"", "51 FCFF FAFF000000 0000"},
+        {"X$ = \"0123456789012345678901234567890\"", "MOV str, K@0000, L0"},
         {"X$ = \"01234567890123456789012345678901\"", "fail:0"},
         {"X$ = \"abc", "fail:0"},
         {"A = CLSPART(0, 0, 1, 1)", "fail:0"},
@@ -68,8 +68,8 @@ TEST_F(ExpressionTest, CodeShapes) {
         {"X$ = 5", "fail:0"},
     };
     for (const Shape& c : cases) {
-        std::string want = c.code[0] == 'f' ? c.code : squeeze(c.code);
-        EXPECT_EQ(code(c.statement), want) << c.statement;
+        std::string got = listing(c.statement);
+        EXPECT_EQ(got, c.code) << c.statement;
     }
 }
 
@@ -95,26 +95,26 @@ TEST_F(ExpressionTest, ArrayElements) {
     add_array("G", 0, 4, -1, 1); // global, base 0
     m_ctx.current->arrays[2].base = 0;
     const Shape cases[] = {
-        {"A = T(10)", "51 FDFF 3A00 2000"},
+        {"A = T(10)", "MOV num, L58, L32"},
         {"A = T(11)", "fail:0"},
         // A read of the destination still waiting keeps the element out of it.
-        {"A = A + T(1)", "51 FDFF 2800 0000  39 FDFF 0000 2000 0000  51 FDFF 0000 2000"},
-        {"A = T(B)", "51 FDFF 2200 0000  58 01 0000 2600  51 FDFF F7FF0000 2000"},
-        {"X$ = S$(1, 2)", "51 FCFF FC00 0000"},
-        {"X$ = S$(1, B)", "51 FDFF FBFF0100 0000  51 FDFF 2200 0200  58 04 0000 0400 0200 3C00"
-                          "  51 FCFF F7FF0000 0000"},
-        {"A = G(B)", "51 FDFF 2200 0000  58 01 0000 0000  51 FDFF FEFFF7FF0000 2000"},
+        {"A = A + T(1)", "MOV num, L40, L0 | ADD num, L0, L32, L0 | MOV num, L0, L32"},
+        {"A = T(B)", "MOV num, L34, L0 | INDEX form 1; L0, base 38 | MOV num, [L0], L32"},
+        {"X$ = S$(1, 2)", "MOV str, L252, L0"},
+        {"X$ = S$(1, B)", "MOV num, #1, L0 | MOV num, L34, L2 | INDEX form 4; L0, dim 4, L2, base "
+                          "60 | MOV str, [L0], L0"},
+        {"A = G(B)", "MOV num, L34, L0 | INDEX form 1; L0, base 0 | MOV num, G[L0], L32"},
         {"A = T(1, 2)", "fail:0"},
-        {"T(3) = B + 1", "39 FDFF FBFF0100 2200 0200  51 FDFF 0200 2C00"},
+        {"T(3) = B + 1", "ADD num, #1, L34, L2 | MOV num, L2, L44"},
         {"T(B) = 7",
-         "51 FDFF 2200 0200  58 01 0200 2600  51 FDFF FBFF0700 0400  51 FDFF 0400 F7FF0200"},
-        {"G(1) = 2", "51 FDFF FBFF0200 0200  51 FDFF 0200 FEFF0200"},
+         "MOV num, L34, L2 | INDEX form 1; L2, base 38 | MOV num, #7, L4 | MOV num, L4, [L2]"},
+        {"G(1) = 2", "MOV num, #2, L2 | MOV num, L2, G2"},
         {"T(1) = X$", "fail:0"},
         {"U(1) = 1", "fail:0"},
     };
     for (const Shape& c : cases) {
-        std::string want = c.code[0] == 'f' ? c.code : squeeze(c.code);
-        EXPECT_EQ(code(c.statement), want) << c.statement;
+        std::string got = listing(c.statement);
+        EXPECT_EQ(got, c.code) << c.statement;
     }
 }
 

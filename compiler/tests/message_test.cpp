@@ -1,10 +1,10 @@
 // The one message each source gives, with its line.
-#include "compile_fixture.h"
+#include "compiler/tests/compile_fixture.h"
 
+#include "compiler/compile_driver.h"
+#include "compiler/compile_messages.h"
 #include "platform/byte_file.h"
-#include "compile_driver.h"
-#include "compile_messages.h"
-#include "show_message.h"
+#include "platform/show_message.h"
 
 namespace {
 

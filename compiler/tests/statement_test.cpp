@@ -1,8 +1,8 @@
 // Code shapes of the simple statements and the matching of keywords.
-// Offsets: X$ 0x00, A 0x20, B 0x22, C 0x24.
-#include "compile_fixture.h"
+// Offsets: X$ L0, A L32, B L34, C L36; temporaries are provisional from L0.
+#include "compiler/tests/compile_fixture.h"
 
-#include "code_buffer.h"
+#include "compiler/code_buffer.h"
 
 namespace {
 
@@ -10,46 +10,45 @@ class StatementTest : public LiveCompile {};
 
 struct Shape {
     const char* statement;
-    const char* code; // hex with blanks, or "fail:N"
+    const char* code; // the disassembly, instructions joined by " | ", or "fail:N"
 };
 
 TEST_F(StatementTest, CodeShapes) {
     const Shape cases[] = {
-        {"PRINT X$", "28 0600 FCFF 0000 FFFF"},
-        {"PRINT", "28 0200 FFFF"},
-        {"PRINT ; A", "28 0200 FFFF"},
-        {"print A; B;", "28 0A00 FDFF 2000 FDFF 2200 FFFF"},
-        {"PRINT A + 1", "39 FDFF FBFF0100 2000 0000  28 0600 FDFF 0000 FFFF"},
-        {"PRINT \"a;b\"", "51 FCFF FAFF000000 0000  28 0600 FCFF 0000 FFFF"},
+        {"PRINT X$", "PRINT len 6; str L0"},
+        {"PRINT", "PRINT len 2"},
+        {"PRINT ; A", "PRINT len 2"},
+        {"print A; B;", "PRINT len 10; num L32, num L34"},
+        {"PRINT A + 1", "ADD num, #1, L32, L0 | PRINT len 6; num L0"},
+        {"PRINT \"a;b\"", "MOV str, K@0000, L0 | PRINT len 6; str L0"},
         {"PRINT 1,2", "fail:11"},
         {"PRINT A;;B", "fail:11"},
         {"PRINT 1;2;3;4;5;6;7;8;9;10", nullptr},
         {"PRINT 1;2;3;4;5;6;7;8;9;10;11", "fail:11"},
         {"PRINT .5", "fail:11"},
         {"PRINT(1)", "fail:0"},
-        {"XPRINT A", "5B 0600 FDFF 2000 FFFF"},
-        {"INPUT A, B$", "21 FDFF 2000 FCFF 2600 FFFF"},
-        {"INPUT \"Name\"; X$",
-         "51 FCFF FAFF000000 0000  28 0600 FCFF 0000 FFFF  21 FCFF 0000 FFFF"},
+        {"XPRINT A", "XPRINT len 6; num L32"},
+        {"INPUT A, B$", "INPUT num L32, str L38"},
+        {"INPUT \"Name\"; X$", "MOV str, K@0000, L0 | PRINT len 6; str L0 | INPUT str L0"},
         {"INPUT \"Name\"", "fail:5"},
         {"INPUT \"Name", "fail:5"},
         {"INPUT", "fail:5"},
         {"INPUT 5", "fail:5"},
         {"INPUT A,B,C,A,B,C,A,B,C,A", nullptr},
         {"INPUT A,B,C,A,B,C,A,B,C,A,B", "fail:0"},
-        {"INC A", "20 2000"},
-        {"dec  B", "08 2200"},
+        {"INC A", "INC L32"},
+        {"dec  B", "DEC L34"},
         {"INC X$", "fail:0"},
         {"INC NOBODY", "fail:0"},
         {"INC", "fail:0"},
-        {"CLS", "05"},
-        {"RETURN", "2C"},
-        {"PAUSE", "5D"},
-        {"STOP now", "30"},
+        {"CLS", "CLS"},
+        {"RETURN", "RETURN"},
+        {"PAUSE", "PAUSE"},
+        {"STOP now", "STOP"},
         {"REM anything: at all", ""},
-        {"LET A = 1", "51 FDFF FBFF0100 2000"},
-        {"LET LET A = B", "51 FDFF 2200 2000"},
-        {"LOCATE(1, 2)", "51 FDFF FBFF0100 0000  51 FDFF FBFF0200 0200  52 1A 0000 0200"},
+        {"LET A = 1", "MOV num, #1, L32"},
+        {"LET LET A = B", "MOV num, L34, L32"},
+        {"LOCATE(1, 2)", "MOV num, #1, L0 | MOV num, #2, L2 | BUILTIN LOCATE L0, L2"},
         {"GETKEY()", "fail:34"},
         {"GOTO", "fail:4"},
         {"GOSUB +", "fail:4"},
@@ -60,17 +59,17 @@ TEST_F(StatementTest, CodeShapes) {
         {"THEN", "fail:0"},
         {"AS", "fail:0"},
         {"ENDIF", "fail:0"},
-        {"END  IF", "11"},
+        {"END  IF", "END"},
         {"END\xB0\xA1", "fail:0"},
         {"A B", "fail:0"},
         {"A$ = 1", "fail:0"},
     };
     for (const Shape& c : cases) {
-        std::string got = code(c.statement);
+        std::string got = listing(c.statement);
         if (!c.code)
             EXPECT_EQ(got.rfind("fail", 0), std::string::npos) << c.statement << got;
         else
-            EXPECT_EQ(got, c.code[0] == 'f' ? c.code : squeeze(c.code)) << c.statement;
+            EXPECT_EQ(got, c.code) << c.statement;
     }
 }
 

@@ -7,8 +7,8 @@
 //   emudict.dll  every slot of the GBK layout with the glyph of the slot's character,
 //                turned into Unicode by iconv; a half-width glyph is centred in the
 //                cell; unassigned and user-defined slots are blank.
+#include "halden/device/font_layout.h"
 #include "platform/byte_file.h"
-#include "font_layout.h"
 #include "platform/paths.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // zqasm [-l] SOURCE OUTPUT: assembles SOURCE into the device program file OUTPUT;
 // -l also prints the listing (offsets, bytes, source lines).
-#include "zqasm.h"
+#include "tools/zqasm/zqasm.h"
 
 #include "platform/byte_file.h"
 

@@ -1,4 +1,4 @@
-#include "zqasm.h"
+#include "tools/zqasm/zqasm.h"
 
 #include <gtest/gtest.h>
 

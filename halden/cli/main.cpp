@@ -1,0 +1,132 @@
+// halden: the Quillo compiler and emulator. Started with no option, or with a
+// source file and an optional destination, it opens the emulator dialog. Without
+// a window it serves three command lines: --compile compiles one source file and
+// prints the outcome; --dump prints a .bsc file as disassembly; --run runs a .bsc
+// file through the emulator's interpreter thread, the command line playing the
+// dialog's part.
+//
+// The dialog is a program of its own beside this one, halden-dialog, so that the
+// command lines start without loading the window system's libraries.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_messages.h"
+#include "halden/cli/headless_run.h"
+#include "halden/cli/key_script.h"
+#include "halden/cli/screen_file.h"
+#include "halden/device/emu_screen.h"
+#include "icode/listing.h"
+#include "interp/emulator_start.h"
+#include "interp/interp.h"
+#include "platform/byte_file.h"
+#include "platform/paths.h"
+#include "platform/show_message.h"
+
+namespace {
+constexpr int EXIT_USAGE = 2;
+
+int usage() {
+    std::fprintf(stderr, "usage: halden [SOURCE [DEST]]\n"
+                         "       halden --compile SOURCE DEST\n"
+                         "       halden --run DEST [--keys KEYS] [--screen FILE] [--screen-text]"
+                         " [--timeout SECONDS]\n"
+                         "       halden --dump DEST\n");
+    return EXIT_USAGE;
+}
+
+int compile_command(const char* source, const char* dest) {
+    std::string shown;
+    bool any = false;
+    set_message_sink([&](const std::string& text) {
+        shown = text;
+        any = true;
+    });
+    compile_file(source, dest);
+    if (any) std::printf("%s\n", shown.c_str());
+    return any && shown == g_compileMessages[MESSAGE_SUCCESS] ? 0 : 1;
+}
+
+int run_command(int argc, char** argv) {
+    HeadlessRun run;
+    run.program = argv[2];
+    std::string screen_path;
+    bool screen_text = false;
+    for (int i = 3; i < argc; ++i) {
+        std::string option = argv[i];
+        bool has_value = i + 1 < argc;
+        if (option == "--keys" && has_value) {
+            std::string error;
+            if (!parse_key_script(argv[++i], run.keys, error)) {
+                std::fprintf(stderr, "halden: %s\n", error.c_str());
+                return EXIT_USAGE;
+            }
+        } else if (option == "--screen" && has_value) {
+            screen_path = argv[++i];
+        } else if (option == "--screen-text") {
+            screen_text = true;
+        } else if (option == "--timeout" && has_value) {
+            char* end = nullptr;
+            double seconds = std::strtod(argv[++i], &end);
+            if (*end || !(seconds > 0) || seconds > 86400) return usage();
+            run.timeout_ms = uint32_t(seconds * 1000);
+        } else {
+            return usage();
+        }
+    }
+
+    EmuScreen screen;
+    screen.Create(kScreenWidth, kScreenHeight, nullptr);
+    screen.SetInkColour(make_colour(0x00, 0x00, 0x0F));
+    screen.Clear();
+    if (!start_emulator(&screen)) {
+        std::fprintf(stderr, "halden: the interpreter thread could not be started\n");
+        return EXIT_FAILURE;
+    }
+    HeadlessOutcome outcome = run_headless(run, [](const std::string& text) {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    });
+    if (const char* text = run_error_text(outcome.end_code)) std::fprintf(stderr, "%s\n", text);
+
+    if (screen_text) std::fputs(screen_as_text(screen).c_str(), stdout);
+    if (!screen_path.empty() && !write_screen_file(screen, screen_path)) {
+        std::fprintf(stderr, "halden: cannot write %s\n", screen_path.c_str());
+        return EXIT_FAILURE;
+    }
+    return outcome.exit_status;
+}
+// Prints the .bsc file's header and its code as one line per instruction.
+int dump_command(const char* path) {
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(path, bytes)) {
+        std::fprintf(stderr, "halden: cannot read %s\n", path);
+        return EXIT_FAILURE;
+    }
+    std::fputs(list_bsc(bytes.data(), bytes.size()).c_str(), stdout);
+    return 0;
+}
+
+// Replaces this process with the dialog program, handing on the arguments and
+// the name the user started (the dialog's profile is named after it).
+int open_dialog(char** argv) {
+    const std::string program = join_path(executable_directory(), "halden-dialog");
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "halden: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return EXIT_FAILURE;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--compile") == 0)
+        return compile_command(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--run") == 0) return run_command(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) return dump_command(argv[2]);
+    if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return usage();
+    return open_dialog(argv);
+}

@@ -1,0 +1,55 @@
+#include "halden/device/emu_screen.h"
+
+#include <new>
+
+EmuScreen::~EmuScreen() {
+    delete[] m_pixels;
+}
+
+bool EmuScreen::Create(int width, int height, ScreenSink* dc) {
+    delete[] m_pixels;
+    m_pixels = nullptr;
+    m_width = width;
+    m_height = height;
+    m_dc = dc;
+    m_info = ScreenBitmapInfo{};
+    if (width < 1 || width > kMaxScreenSide || height < 1 || height > kMaxScreenSide) return false;
+    m_pixels = new (std::nothrow) uint8_t[size_t(width) * size_t(height) * 3];
+    if (!m_pixels) return false;
+    Clear();
+    m_info.width = width;
+    m_info.height = height;
+    return true;
+}
+
+void EmuScreen::Clear() {
+    if (!m_pixels) return;
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            PutPixel(x, y, m_background);
+}
+
+uint8_t* EmuScreen::Pixel(int x, int y) const {
+    // Unsigned compares reject negative coordinates too.
+    if (!m_pixels || unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
+        return nullptr;
+    return m_pixels + ((size_t(m_height - 1 - y) * size_t(m_width)) + size_t(x)) * 3;
+}
+
+void EmuScreen::PutPixel(int x, int y, uint32_t colour) {
+    uint8_t* p = Pixel(x, y);
+    if (!p) return;
+    p[0] = uint8_t(colour >> 16);
+    p[1] = uint8_t(colour >> 8);
+    p[2] = uint8_t(colour);
+}
+
+bool EmuScreen::IsInk(int x, int y) const {
+    const uint8_t* p = Pixel(x, y);
+    return p && p[0] == uint8_t(m_ink >> 16) && p[1] == uint8_t(m_ink >> 8) &&
+           p[2] == uint8_t(m_ink);
+}
+
+void EmuScreen::Show(int x, int y) const {
+    if (m_dc && m_pixels) m_dc->Paint(x, y, m_info, m_pixels);
+}

@@ -1,0 +1,17 @@
+#include "halden/device/program_timer.h"
+
+#include "halden/device/handover.h"
+
+std::atomic<uint32_t> g_timerPeriod{0};
+std::atomic<uint32_t> g_timerCount{0};
+std::atomic<uint32_t> g_timerFired{0};
+
+void timer_message() {
+    uint32_t period = g_timerPeriod.load();
+    if (period == 0) return;
+    if (++g_timerCount == period) {
+        g_timerFired = 1;
+        g_timerCount = 0;
+        signal_worker();
+    }
+}

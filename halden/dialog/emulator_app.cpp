@@ -1,0 +1,99 @@
+#include "halden/dialog/emulator_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/translations.h"
+#include "halden/dialog/app_icon.h"
+#include "halden/dialog/emulator_dlg.h"
+#include "halden/dialog/halden_title.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+
+namespace {
+constexpr int EXIT_USAGE = 2;
+
+void show_box(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+} // namespace
+
+std::string CEmulatorApp::profile_path() {
+    QString directory = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // Named after the program the user started: halden hands its own name on when
+    // it starts the dialog program.
+    QString name = QFileInfo(QCoreApplication::arguments().value(0)).completeBaseName();
+    if (name.isEmpty()) name = QStringLiteral("halden");
+    return QDir(directory).filePath(name + QStringLiteral(".ini")).toStdString();
+}
+
+QString CEmulatorApp::get_profile_string(const char* section, const char* key,
+                                         const QString& fallback) {
+    return QString::fromStdString(
+        profile_get_string(profile_path(), section, key, fallback.toStdString()));
+}
+
+bool CEmulatorApp::write_profile_string(const char* section, const char* key,
+                                        const QString& value) {
+    std::string path = profile_path();
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    return profile_write_string(path, section, key, value.toStdString());
+}
+
+void CEmulatorApp::install_message_boxes() {
+    set_message_box_sink([](const std::string& text, const std::string& caption) {
+        QString shown_text = QString::fromStdString(text);
+        QString shown_caption =
+            caption.empty() ? QStringLiteral("halden") : QString::fromStdString(caption);
+        if (QThread::currentThread() == qApp->thread())
+            show_box(shown_text, shown_caption);
+        else
+            QMetaObject::invokeMethod(
+                qApp, [=] { show_box(shown_text, shown_caption); }, Qt::BlockingQueuedConnection);
+    });
+}
+
+int CEmulatorApp::run(int& argc, char** argv) {
+    // Qt would abort without a word a user could act on.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "halden: no display to open the dialog on; without one, use\n"
+                             "  halden --compile SOURCE DEST and halden --run DEST\n");
+        return EXIT_FAILURE;
+    }
+    QApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() > 2 || (!arguments.isEmpty() && arguments.first().startsWith('-'))) {
+        std::fprintf(stderr, "usage: halden [SOURCE [DEST]]\n");
+        return EXIT_USAGE;
+    }
+    install_qt_translations(application);
+    QApplication::setWindowIcon(app_icon());
+    install_message_boxes();
+
+    CEmulatorDlg dialog;
+    if (!arguments.isEmpty()) {
+        QString source = QFileInfo(arguments[0]).absoluteFilePath();
+        QString destination = arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath()
+                                                   : default_destination(source);
+        dialog.set_paths(source, destination);
+    }
+    dialog.exec();
+    return 0;
+}
+
+QString default_destination(const QString& source) {
+    QFileInfo info(source);
+    QString suffix = info.suffix();
+    QString stem = suffix.isEmpty() ? source : source.left(source.size() - suffix.size() - 1);
+    return stem + QStringLiteral(".bsc");
+}
