@@ -1,10 +1,13 @@
 #include "platform/byte_file.h"
+#include "platform/key_state.h"
 #include "platform/png_file.h"
+#include "simvm/lcd_link.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
 #include "simvm/tests/machine_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 
 namespace {
@@ -140,6 +143,45 @@ TEST_F(HeadlessRunTest, KeysScreenTimeOutAndExitStatuses) {
     Outcome stuck =
         RunSimvm("--run " + WriteProgramFile(program_file(a.image)) + " --timeout 0.2 2>/dev/null");
     EXPECT_EQ(stuck.status, 124);
+}
+
+} // namespace
+
+namespace {
+
+using SimStartTest = MachineTest;
+
+TEST_F(SimStartTest, HoldingShiftShowsTheStackStart) {
+    key_state_message(kKeyDownMessage, kShiftKey);
+    Load("exit\n");
+    key_state_reset();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].rfind("debug|STACK START:", 0), 0u) << m_boxes[0];
+    char expect[48];
+    std::snprintf(expect, sizeof expect, "debug|STACK START:%lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(Machine.Memory + 1000)));
+    EXPECT_EQ(m_boxes[0], expect);
+}
+
+TEST_F(SimStartTest, SimIniSizesTheLcd) {
+    LcdSettings defaults = ReadLcdSettings(); // no file
+    EXPECT_EQ(defaults.Width, 320);
+    EXPECT_EQ(defaults.Height, 240);
+    EXPECT_EQ(defaults.BitsPerPixel, 32);
+    WriteSimIni("[lcd]\nWidth = 160\nbitperpixel=16\n[MEM]\nheight=1\n");
+    FrameSink previous = SetFrameSink([](const PixelBuffer&) {});
+    ASSERT_TRUE(LcdVctInit());
+    EXPECT_EQ(Screen.Width, 160);
+    EXPECT_EQ(Screen.Height, 240); // the height in [MEM] is not the LCD's
+    EXPECT_EQ(Screen.BitsPerPixel, 16);
+    EXPECT_EQ(Screen.FrameSize, 160 * 240 * 4);
+    auto record = ScreenRecordBytes();
+    int32_t words[4];
+    std::memcpy(words, record.data(), sizeof words);
+    EXPECT_EQ(words[0], 160);
+    EXPECT_EQ(words[3], 160 * 240 * 4);
+    LcdVctRelease();
+    SetFrameSink(std::move(previous));
 }
 
 } // namespace
