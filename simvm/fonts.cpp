@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <cstdlib>
 #include <mutex>
 
 const ConsoleFontRow kConsoleFonts[kConsoleFontCount] = {
@@ -29,6 +30,14 @@ FT_Library Library() {
 
 // The file and face index fontconfig chooses for a family.
 bool FindFamily(const char* family, std::string& file, int& index) {
+    // fontconfig's configuration lives until the process ends; it is given back
+    // then, so that leak checkers see only our own blocks.
+    static const bool configured = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    if (!configured) return false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
     if (!pattern) return false;
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
