@@ -1,6 +1,6 @@
 // Source text of any bytes through the whole compiler.
 #include "compiler/compile_driver.h"
-#include "compiler/show_message.h"
+#include "platform/show_message.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,14 +7,15 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <cstdlib>
 #include <mutex>
 
 const ConsoleFontRow kConsoleFonts[kConsoleFontCount] = {
-    {"宋体", "AR PL UMing CN", 12},       {"楷体_GB2312", "AR PL UKai CN", 12},
-    {"黑体", "WenQuanYi Zen Hei", 12},    {"宋体", "AR PL UMing CN", 16},
-    {"楷体_GB2312", "AR PL UKai CN", 16}, {"黑体", "WenQuanYi Zen Hei", 16},
-    {"宋体", "AR PL UMing CN", 24},       {"楷体_GB2312", "AR PL UKai CN", 24},
-    {"黑体", "WenQuanYi Zen Hei", 24},
+    {"宋体", "AR PL UMing CN", 12},          {"楷体_GB2312", "AR PL UKai CN", 12},
+    {"黑体", "WenQuanYi Zen Hei Sharp", 12}, {"宋体", "AR PL UMing CN", 16},
+    {"楷体_GB2312", "AR PL UKai CN", 16},    {"黑体", "WenQuanYi Zen Hei Sharp", 16},
+    {"宋体", "AR PL UMing CN", 24},          {"楷体_GB2312", "AR PL UKai CN", 24},
+    {"黑体", "WenQuanYi Zen Hei Sharp", 24},
 };
 
 namespace {
@@ -29,6 +30,14 @@ FT_Library Library() {
 
 // The file and face index fontconfig chooses for a family.
 bool FindFamily(const char* family, std::string& file, int& index) {
+    // fontconfig's configuration lives until the process ends; it is given back
+    // then, so that leak checkers see only our own blocks.
+    static const bool configured = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    if (!configured) return false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
     if (!pattern) return false;
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
@@ -81,9 +90,15 @@ std::shared_ptr<ConsoleFont> ConsoleFont::Create(int index) {
     FT_Library library = Library();
     FT_Face face = nullptr;
     if (!library || FT_New_Face(library, file.c_str(), faceIndex, &face) != 0) return nullptr;
-    // The height is the cell's (ascent and descent), as the font table means it.
+    // The height is the cell's (ascent and descent), as the font table means it;
+    // but a face with hand-made bitmaps at exactly that size is taken at them,
+    // which read far better than outlines scaled a pixel smaller.
+    bool strike = false;
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        strike = strike || (face->available_sizes[i].y_ppem + 32) >> 6 == row.Height;
     FT_Size_RequestRec request = {FT_SIZE_REQUEST_TYPE_CELL, 0, FT_Long(row.Height) * 64, 0, 0};
-    if (FT_Request_Size(face, &request) != 0) {
+    if (strike ? FT_Set_Pixel_Sizes(face, 0, FT_UInt(row.Height)) != 0
+               : FT_Request_Size(face, &request) != 0) {
         FT_Done_Face(face);
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "platform/sleep_time.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 ScreenRecord Screen;
@@ -18,6 +19,7 @@ std::unique_ptr<DrawingContext> g_context;
 SharedMemory g_frame;
 FrameSink g_frameSink;
 bool g_lcdLookedUp = false;
+std::mutex g_lcdLock; // guards Screen.LcdWindow and its look-up
 
 // A companion started a moment ago needs time to open its window; we look until
 // it has, or has ended, or this long has passed.
@@ -131,13 +133,17 @@ bool LcdReconfigure(int32_t width, int32_t height, int32_t bitsPerPixel) {
     if (!CreateScreen()) return false;
     if (g_frameSink) return true;
     // Relative to the current directory, as the simulator has always done here.
-    Screen.LcdWindow = FindOrStart(kLcdClass, kLcdTitle, native_path("..\\Lcd\\Lcd"),
-                                   {std::to_string(width), std::to_string(height)});
-    if (!Screen.LcdWindow.valid()) return false;
-    g_lcdLookedUp = true;
+    WindowRef lcd = FindOrStart(kLcdClass, kLcdTitle, native_path("..\\Lcd\\Lcd"),
+                                {std::to_string(width), std::to_string(height)});
+    {
+        std::lock_guard<std::mutex> hold(g_lcdLock);
+        Screen.LcdWindow = lcd;
+        g_lcdLookedUp = true;
+    }
+    if (!lcd.valid()) return false;
     auto record = ScreenRecordBytes();
-    Screen.LcdWindow.send(WindowMessage{kCopyDataMessage, 0, kScreenRecordTag,
-                                        std::vector<uint8_t>(record.begin(), record.end())});
+    lcd.send(WindowMessage{kCopyDataMessage, 0, kScreenRecordTag,
+                           std::vector<uint8_t>(record.begin(), record.end())});
     return true;
 }
 
@@ -153,16 +159,25 @@ void PushFrame() {
 }
 
 bool SendToLcd(uint32_t message, uint32_t wparam, uint32_t lparam) {
-    if (!g_lcdLookedUp) {
-        Screen.LcdWindow = find_window(kLcdClass, kLcdTitle);
-        g_lcdLookedUp = true;
+    // Without companions there is nobody to tell, least of all a user's own LCD.
+    if (g_frameSink) return false;
+    WindowRef lcd;
+    {
+        // The machine thread pushes frames while the window thread may close.
+        std::lock_guard<std::mutex> hold(g_lcdLock);
+        if (!g_lcdLookedUp) {
+            Screen.LcdWindow = find_window(kLcdClass, kLcdTitle);
+            g_lcdLookedUp = true;
+        }
+        lcd = Screen.LcdWindow;
     }
-    if (!Screen.LcdWindow.valid()) return false;
-    Screen.LcdWindow.send(WindowMessage{message, wparam, lparam, {}});
+    if (!lcd.valid()) return false;
+    lcd.send(WindowMessage{message, wparam, lparam, {}});
     return true;
 }
 
 bool SendToSound(uint32_t message, uint32_t wparam, uint32_t lparam) {
+    if (g_frameSink) return false;
     WindowRef sound = find_window(kSoundClass, kSoundTitle);
     return sound.valid() && sound.send(WindowMessage{message, wparam, lparam, {}});
 }

@@ -27,12 +27,17 @@ bool LcdFrame::Open(const LcdGeometry& geometry) {
 
 bool LcdFrame::Take(std::vector<uint32_t>& pixels) {
     if (!m_block.data() && !Open(m_geometry)) return false;
+    pixels.resize(size_t(m_geometry.Width) * size_t(m_geometry.Height));
+    return Take(pixels.data());
+}
+
+bool LcdFrame::Take(uint32_t* pixels) {
+    if (!m_block.data() && !Open(m_geometry)) return false;
     const size_t count = size_t(m_geometry.Width) * size_t(m_geometry.Height);
-    pixels.resize(count);
-    std::memcpy(pixels.data(), m_block.data(), count * 4);
+    std::memcpy(pixels, m_block.data(), count * 4);
     // The fourth byte is unused in the frame and opaque for the window.
-    for (uint32_t& p : pixels)
-        p |= 0xFF000000u;
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] |= 0xFF000000u;
     return true;
 }
 

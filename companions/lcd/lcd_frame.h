@@ -39,6 +39,8 @@ public:
     // The frame as 0xFFRRGGBB pixels, rows top to bottom; false when no block
     // is open (the pixels stay as they were).
     bool Take(std::vector<uint32_t>& pixels);
+    // The same into room for Width * Height pixels.
+    bool Take(uint32_t* pixels);
     const LcdGeometry& Geometry() const { return m_geometry; }
 
 private:

@@ -33,11 +33,11 @@ void CLcdView::SetZoom(int zoom) {
 void CLcdView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (m_image.isNull())
+    if (!m_image || m_image->isNull())
         painter.fillRect(rect(), Qt::black);
     else
-        painter.drawImage(QRect(0, 0, m_image.width() * m_zoom, m_image.height() * m_zoom),
-                          m_image);
+        painter.drawImage(QRect(0, 0, m_image->width() * m_zoom, m_image->height() * m_zoom),
+                          *m_image);
 }
 
 void CLcdView::Type(const QString& text) {
@@ -95,6 +95,7 @@ CLcdWindow::CLcdWindow(const LcdGeometry& geometry, QWidget* parent) : QMainWind
     m_view = new CLcdView(this);
     m_view->Geometry = geometry;
     m_view->Forward = [this](uint32_t m, uint32_t w, uint32_t l) { PostToSim(m, w, l); };
+    m_view->SetSource(&m_image);
     setCentralWidget(m_view);
     m_frame.Open(geometry);
 
@@ -143,19 +144,21 @@ void CLcdWindow::SetZoom(int zoom) {
 void CLcdWindow::ApplyGeometry() {
     m_view->Geometry = m_frame.Geometry();
     m_image = QImage();
-    m_view->SetImage(m_image);
+    m_view->update();
     SetZoom(m_view->Zoom());
 }
 
 int64_t CLcdWindow::HandleMessage(const WindowMessage& message) {
     switch (message.message) {
     case kFrameReadyMessage: {
-        if (!m_frame.Take(m_pixels)) return 0;
         const LcdGeometry& g = m_frame.Geometry();
-        m_image = QImage(reinterpret_cast<const uchar*>(m_pixels.data()), g.Width, g.Height,
-                         g.Width * 4, QImage::Format_RGB32)
-                      .copy();
-        m_view->SetImage(m_image);
+        if (m_image.width() != g.Width || m_image.height() != g.Height) {
+            m_image = QImage(g.Width, g.Height, QImage::Format_RGB32);
+            m_image.fill(Qt::black);
+        }
+        // Straight into the picture the view paints: one copy a frame.
+        if (!m_frame.Take(reinterpret_cast<uint32_t*>(m_image.bits()))) return 0;
+        m_view->update();
         if (!m_dumpFolder.isEmpty())
             SaveScreen(
                 QString("%1/frame-%2.png").arg(m_dumpFolder).arg(m_dumped++, 5, 10, QChar('0')));

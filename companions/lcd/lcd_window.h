@@ -14,7 +14,8 @@
 class CLcdView : public QWidget {
 public:
     explicit CLcdView(QWidget* parent = nullptr);
-    void SetImage(const QImage& image) {
+    // The picture shown; it stays the window's, which writes each frame into it.
+    void SetSource(const QImage* image) {
         m_image = image;
         update();
     }
@@ -36,7 +37,7 @@ protected:
 
 private:
     void Type(const QString& text);
-    QImage m_image;
+    const QImage* m_image = nullptr;
     int m_zoom = 1;
 };
 
@@ -59,7 +60,6 @@ private:
     void PostToSim(uint32_t message, uint32_t wparam, uint32_t lparam);
 
     LcdFrame m_frame;
-    std::vector<uint32_t> m_pixels;
     QImage m_image;
     CLcdView* m_view = nullptr;
     WindowRef m_sim;

@@ -117,7 +117,10 @@ TEST_F(EndToEndTest, TheProgramDrawsOnTheLcdAndTakesKeysAndClicks) {
     EXPECT_TRUE(find_window("SndClass", "YelmSnd").valid());
     ASSERT_TRUE(sim.post({256, 'A', 1, {}}));             // for service 46
     ASSERT_TRUE(sim.post({513, 1, 20 * 65536 + 10, {}})); // for service 39
-    ASSERT_TRUE(sim.post({256, 'X', 1, {}}));             // closes after the end message
+    // After the end message key-ups and characters do not close; a key-down does.
+    ASSERT_TRUE(sim.post({257, 'Z', 0xC0000001u, {}}));
+    ASSERT_TRUE(sim.post({1128, 'z', 1, {}}));
+    ASSERT_TRUE(sim.post({256, 'X', 1, {}}));
     ASSERT_EQ(Wait(), 0) << Read("err.txt");
     EXPECT_EQ(Read("out.txt"), "你好\n65\n-2146172918\n\n程序运行结束，按任意键退出！\n");
     EXPECT_EQ(Read("err.txt"), "");

@@ -1,9 +1,13 @@
 #include "platform/byte_file.h"
+#include "platform/key_state.h"
+#include "platform/png_file.h"
+#include "simvm/lcd_link.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
 #include "simvm/tests/machine_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 
 namespace {
@@ -87,6 +91,97 @@ TEST_F(ProgramFileTest, RunsHeadlessFromTheCommandLine) {
     EXPECT_EQ(std::string(err.begin(), err.end()),
               "文件类型错误: 打开文件失败！请确认所打开的文件是否为有效的ZQ程序文件。\n"
               "错误: 载入程序代码失败!\n");
+}
+
+} // namespace
+
+namespace {
+
+using HeadlessRunTest = MachineTest;
+
+TEST_F(HeadlessRunTest, KeysScreenTimeOutAndExitStatuses) {
+    Assembly a;
+    ASSERT_TRUE(assemble("        svb #10, #0             ; a line as a number\n"
+                         "        svb #0, r7\n"
+                         "        svb #39, #0             ; a key-up or a click\n"
+                         "        svb #0, r7\n"
+                         "        svb #39, #0\n"
+                         "        svb #0, r7\n"
+                         "        mov r7, #-1\n"
+                         "        svb #11, #0             ; a line into string 1\n"
+                         "        svb #1, #-1\n"
+                         "        exit\n",
+                         a));
+    const std::string program = WriteProgramFile(program_file(a.image));
+    const std::string png = m_root.file("screen.png");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string output;
+    } cases[] = {
+        // The Enter's own key-up is the first thing service 39 finds.
+        {"--keys '12{ENTER}{CLICK:10,20}中文{ENTER}' --screen " + png, 0,
+         "12\n12\n13\n-2146172918\n中文\n中文\n\n程序运行结束，按任意键退出！\n"},
+        {"--keys '7'", 125, "7\n程序运行结束，按任意键退出！\n"},
+        {"--keys '{NOPE}'", 2, ""},
+    };
+    for (const Case& c : cases) {
+        Outcome run = RunSimvm("--run " + program + " " + c.arguments + " 2>/dev/null");
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.output, c.output) << c.arguments;
+    }
+    PngImage screen;
+    ASSERT_TRUE(read_png_file(png, screen));
+    EXPECT_EQ(screen.width, 320u);
+    EXPECT_EQ(screen.height, 240u);
+    bool ink = false; // the typed "12" at the top left
+    for (uint32_t i = 0; i < 12 * 320 * 3 && !ink; ++i)
+        ink = screen.pixels[i] == 0xFF;
+    EXPECT_TRUE(ink);
+
+    ASSERT_TRUE(assemble("loop: jmp #loop\n", a = Assembly{}));
+    Outcome stuck =
+        RunSimvm("--run " + WriteProgramFile(program_file(a.image)) + " --timeout 0.2 2>/dev/null");
+    EXPECT_EQ(stuck.status, 124);
+}
+
+} // namespace
+
+namespace {
+
+using SimStartTest = MachineTest;
+
+TEST_F(SimStartTest, HoldingShiftShowsTheStackStart) {
+    key_state_message(kKeyDownMessage, kShiftKey);
+    Load("exit\n");
+    key_state_reset();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].rfind("debug|STACK START:", 0), 0u) << m_boxes[0];
+    char expect[48];
+    std::snprintf(expect, sizeof expect, "debug|STACK START:%lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(Machine.Memory + 1000)));
+    EXPECT_EQ(m_boxes[0], expect);
+}
+
+TEST_F(SimStartTest, SimIniSizesTheLcd) {
+    LcdSettings defaults = ReadLcdSettings(); // no file
+    EXPECT_EQ(defaults.Width, 320);
+    EXPECT_EQ(defaults.Height, 240);
+    EXPECT_EQ(defaults.BitsPerPixel, 32);
+    WriteSimIni("[lcd]\nWidth = 160\nbitperpixel=16\n[MEM]\nheight=1\n");
+    FrameSink previous = SetFrameSink([](const PixelBuffer&) {});
+    ASSERT_TRUE(LcdVctInit());
+    EXPECT_EQ(Screen.Width, 160);
+    EXPECT_EQ(Screen.Height, 240); // the height in [MEM] is not the LCD's
+    EXPECT_EQ(Screen.BitsPerPixel, 16);
+    EXPECT_EQ(Screen.FrameSize, 160 * 240 * 4);
+    auto record = ScreenRecordBytes();
+    int32_t words[4];
+    std::memcpy(words, record.data(), sizeof words);
+    EXPECT_EQ(words[0], 160);
+    EXPECT_EQ(words[3], 160 * 240 * 4);
+    LcdVctRelease();
+    SetFrameSink(std::move(previous));
 }
 
 } // namespace
