@@ -1,7 +1,7 @@
 // Source text of any bytes through the whole compiler.
 #include "compiler/compile_driver.h"
-#include "platform/show_message.h"
 #include "fuzz/fuzz_input.h"
+#include "platform/show_message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (set_message_sink([](const std::string&) {}), true);

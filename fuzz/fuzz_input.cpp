@@ -8,8 +8,9 @@
 
 std::string scratch_file(const std::string& name, const uint8_t* data, size_t size) {
     static const std::string folder = [] {
-        std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                         ? "/dev/shm"
+                                         : std::filesystem::temp_directory_path();
         base /= "quillo-fuzz-" + std::to_string(getpid());
         std::filesystem::create_directories(base);
         return base.string();

@@ -4,6 +4,7 @@
 #include "interp/handlers.h"
 #include "interp/operands.h"
 #include "interp/text_screen.h"
+#include "interp/work_budget.h"
 #include "platform/sleep_time.h"
 
 namespace {
@@ -66,7 +67,7 @@ void bi_keydetect() {
 // Stop takes effect after the sleep.
 void bi_delay() {
     uint8_t n = uint8_t(read_num());
-    if (g_status == STATUS_RUNNING) sleep_milliseconds(n * 10u);
+    if (g_status == STATUS_RUNNING && g_mayWait) sleep_milliseconds(n * 10u);
 }
 
 void bi_timeropen() {

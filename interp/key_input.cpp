@@ -4,10 +4,15 @@
 #include "interp/handlers.h"
 #include "interp/operands.h"
 #include "interp/text_screen.h"
+#include "interp/work_budget.h"
 
 bool wait_key(DeviceKey& key) {
     for (;;) {
         if (g_runState.load() == RUN_IDLE) return false;
+        if (!g_mayWait && key_count() == 0) {
+            g_runState = RUN_IDLE; // the scripted keys are used up: end as Stop would
+            return false;
+        }
         if (read_key(key) && key_accept(key)) return true;
     }
 }

@@ -13,6 +13,7 @@
 #include "halden/device/handover.h"
 #include "icode/intermediate_code.h"
 #include "interp/interp_state.h"
+#include "interp/work_budget.h"
 #include "platform/byte_order.h"
 
 extern uint8_t g_scratch[STRING_SIZE];
@@ -145,7 +146,7 @@ inline uint32_t ip_offset(const uint8_t* ip) {
 inline bool list_position_ok() {
     // A stop request ends a list at its next item: a list of a few hundred
     // thousand items is one instruction, and no instruction may outlast Stop.
-    if (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) return false;
+    if (g_runState.load(std::memory_order_relaxed) == RUN_IDLE || step_budget_spent()) return false;
     if (ip_offset(g_ip) < IMAGE_SIZE) return true;
     run_fault(STATUS_ERROR);
     return false;

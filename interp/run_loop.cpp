@@ -14,6 +14,11 @@
 #include "icode/intermediate_code.h"
 #include "interp/hot_handlers.h"
 #include "interp/interp_state.h"
+#include "interp/work_budget.h"
+
+#ifdef QUILLO_STEP_BUDGET
+uint64_t g_stepBudget = 0;
+#endif
 
 namespace {
 // Routine n of OP_BUILTIN runs handler 94 + n.
@@ -158,7 +163,8 @@ const uint8_t* op_builtin(const uint8_t* ip) {
 // The two ends a run notices after every instruction: a stop request, and a
 // status other than running.
 inline bool run_ended() {
-    return (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) | (g_status != STATUS_RUNNING);
+    return (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) |
+           (g_status != STATUS_RUNNING) | step_budget_spent();
 }
 } // namespace
 

@@ -27,7 +27,7 @@ run() {
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
                  -artifact_prefix="$artifacts/")
   [[ -f $dict ]] && options+=(-dict="$dict")
-  "$dir/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$dir/seeds/$name" "fuzz/findings/$name"
+  "$dir/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$dir/fuzz/seeds/$name" "fuzz/findings/$name"
 }
 
 case "${1:-}" in
