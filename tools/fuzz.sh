@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# The fuzz targets of fuzz/ as libFuzzer programs, in their own tree build/fuzz/
+# The fuzz targets of fuzz/ as libFuzzer programs, in their own tree build/fuzzing/
 # (clang, AddressSanitizer and UndefinedBehaviorSanitizer).
 #   tools/fuzz.sh NAME SECONDS      one target for a long run by hand; its corpus grows in
-#                                   build/fuzz/corpus/NAME, a finding is minimised
+#                                   build/fuzzing/corpus/NAME, a finding is minimised
 #   tools/fuzz.sh --smoke SECONDS   every target for SECONDS over its seeds and saved
 #                                   findings (the test command does this); fails on a finding
 #   tools/fuzz.sh --list            the target names
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir=build/fuzz
+dir=build/fuzzing
 build() {
   if [[ ! -f $dir/build.ninja ]]; then
     CC=clang CXX=clang++ cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
