@@ -81,7 +81,7 @@ int run_command(int argc, char** argv) {
     }
 
     EmuScreen screen;
-    screen.Create(kScreenWidth, kScreenHeight, nullptr);
+    screen.Create(kScreenWidth, kScreenHeight);
     screen.SetInkColour(make_colour(0x00, 0x00, 0x0F));
     screen.Clear();
     if (!start_emulator(&screen)) {
