@@ -75,18 +75,19 @@ TEST_F(ExpressionTest, CodeShapes) {
 
 TEST_F(ExpressionTest, StringRoutinesWriteOnlyIntoStringVariables) {
     // Arguments other than plain variables are first compiled into temporaries.
-    EXPECT_EQ(code("STRCPY(X$, \"a\")"), squeeze("51 FCFF FAFF000000 0000  52 02 0000 0000"));
-    EXPECT_EQ(code("Y$ = X$"), squeeze("51 FCFF 0000 2600"));
-    EXPECT_EQ(code("STRCAT(Y$, X$)"), squeeze("52 19 2600 0000"));
-    EXPECT_EQ(code("STRCPY(\"a\", X$)"), "fail:FUNCTION");
-    EXPECT_EQ(code("STRNCAT(X$ + Y$, X$, 2)"), "fail:FUNCTION");
-    EXPECT_EQ(code("STRCAT(A, X$)"), "fail:FUNCTION");
-    // A routine with a value is no statement; SYSPRTSTRG's third operand is typed.
-    EXPECT_EQ(code("ABS(1)"), "fail:FUNCTION");
-    EXPECT_EQ(code("SYSPRTSTRG(1, 2, X$)"),
-              squeeze("51 FDFF FBFF0100 0000  51 FDFF FBFF0200 0200  52 07 0000 0200 FCFF 0000"));
-    EXPECT_EQ(code("SYSPUTCHAR(1, 2, \xB0\xA1)"),
-              squeeze("51 FDFF FBFF0100 0000  51 FDFF FBFF0200 0200  52 06 0000 0200 FBFFA1B0"));
+    EXPECT_EQ(listing("STRCPY(X$, \"a\")"), "MOV str, K@0000, L0 | BUILTIN STRCPY L0, L0");
+    EXPECT_EQ(listing("Y$ = X$"), "MOV str, L0, L38");
+    EXPECT_EQ(listing("STRCAT(Y$, X$)"), "BUILTIN STRCAT L38, L0");
+    EXPECT_EQ(listing("STRCPY(\"a\", X$)"), "fail:FUNCTION");
+    EXPECT_EQ(listing("STRNCAT(X$ + Y$, X$, 2)"), "fail:FUNCTION");
+    EXPECT_EQ(listing("STRCAT(A, X$)"), "fail:FUNCTION");
+    // A routine with a value is no statement; SYSPRTSTRG's third operand is typed;
+    // SYSPUTCHAR takes a GB2312 character as its two bytes.
+    EXPECT_EQ(listing("ABS(1)"), "fail:FUNCTION");
+    EXPECT_EQ(listing("SYSPRTSTRG(1, 2, X$)"),
+              "MOV num, #1, L0 | MOV num, #2, L2 | BUILTIN SYSPRTSTRG L0, L2, str L0");
+    EXPECT_EQ(listing("SYSPUTCHAR(1, 2, \xB0\xA1)"),
+              "MOV num, #1, L0 | MOV num, #2, L2 | BUILTIN SYSPUTCHAR L0, L2, #-20319");
 }
 
 TEST_F(ExpressionTest, ArrayElements) {

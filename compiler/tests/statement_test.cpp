@@ -74,9 +74,9 @@ TEST_F(StatementTest, CodeShapes) {
 }
 
 TEST_F(StatementTest, AssignmentDeclaresByItsName) {
-    EXPECT_EQ(code("N = 1"), squeeze("51 FDFF FBFF0100 2600"));
-    EXPECT_EQ(code("n = n + 1"), squeeze("39 FDFF FBFF0100 2600 2600"));
-    EXPECT_EQ(code("S$ = \"x\""), squeeze("51 FCFF FAFF000000 2800"));
+    EXPECT_EQ(listing("N = 1"), "MOV num, #1, L38");
+    EXPECT_EQ(listing("n = n + 1"), "ADD num, #1, L38, L38");
+    EXPECT_EQ(listing("S$ = \"x\""), "MOV str, K@0000, L40");
     EXPECT_EQ(m_ctx.current->variable_size, 0x48u);
 }
 
