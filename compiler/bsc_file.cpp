@@ -141,7 +141,7 @@ void write_header(CompilerContext* ctx) {
 
     for (uint32_t i = 0; i < BSC_MAIN_DATA; ++i)
         put_header_byte(i, 0);
-    put_header_byte(0, 16);
+    put_header_byte(BSC_TAG, BSC_TAG_VALUE);
     // The name field holds 31 bytes and a NUL; a longer name is cut before a
     // character that would not fit whole.
     // Paths are UTF-8 here; the file holds GB2312. A name that does not
@@ -159,7 +159,7 @@ void write_header(CompilerContext* ctx) {
     static const char maker[] = "KOV LTD.";
     for (size_t i = 0; i < sizeof maker - 1; ++i)
         put_header_byte(uint32_t(BSC_MAKER + i), uint8_t(maker[i]));
-    put_header_byte(0x3E, 16);
+    put_header_byte(BSC_TAG2, BSC_TAG_VALUE);
     put_header_byte(BSC_GLOBAL_SIZE, uint8_t(ctx->global_size));
     put_header_byte(BSC_GLOBAL_SIZE + 1, uint8_t(ctx->global_size >> 8));
     uint32_t length = constants_end - BSC_MAIN_DATA;

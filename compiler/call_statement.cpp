@@ -13,20 +13,20 @@ bool handle_procedure_call(CompilerContext* ctx, Statement* st) {
     if (routine <= BUILTIN_COUNT) {
         returns_value = builtin_row(routine).result != 0;
         if (returns_value) {
-            g_errorCode = 34;
+            g_errorCode = MSG_FUNCTION;
             return true;
         }
     } else {
         returns_value = routine < 2048 ? ctx->procs[size_t(routine - 1024)].result != 0
                                        : ctx->declares[size_t(routine - 2048)].result != 0;
         if (returns_value) {
-            g_errorCode = 61;
+            g_errorCode = MSG_CALL_HAS_RESULT;
             return true;
         }
     }
     int consumed = 0;
     if (!compile_call(ctx, text, routine, nullptr, &consumed)) {
-        g_errorCode = 34;
+        g_errorCode = MSG_FUNCTION;
         return true;
     }
     return false;

@@ -124,7 +124,7 @@ int call_procedure(CompilerContext* ctx, const std::string& group, int routine, 
             params[size_t(i)] = proc->variables[i + (kind ? 1 : 0)];
         } else {
             params[size_t(i)].kind = KIND_LOCAL;
-            params[size_t(i)].type = uint8_t(type);
+            params[size_t(i)].type = ValueType(type);
             params[size_t(i)].offset = offset;
         }
         offset = uint16_t(offset + value_size(type));

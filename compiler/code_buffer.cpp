@@ -161,7 +161,7 @@ void apply_temp_fixups(ProcRecord* proc) {
     g_codeBuffer.position = saved;
 }
 
-bool add_pending(CompilerContext* ctx, uint8_t sort, const std::string& name, uint16_t number) {
+bool add_pending(CompilerContext* ctx, PendingSort sort, const std::string& name, uint16_t number) {
     if (ctx->pending.size() >= MAX_PENDING) return false;
     ctx->pending.push_back(
         PendingRef{g_codeBuffer.position, sort, name, number, uint16_t(ctx->line_number)});

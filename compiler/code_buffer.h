@@ -50,7 +50,7 @@ void emit_temp_offset(CompilerContext* ctx, uint16_t offset);
 void apply_temp_fixups(ProcRecord* proc);
 // Records a reference to patch at the current code position when the compile
 // ends; false when the list is full.
-bool add_pending(CompilerContext* ctx, uint8_t sort, const std::string& name, uint16_t number);
+bool add_pending(CompilerContext* ctx, PendingSort sort, const std::string& name, uint16_t number);
 
 inline uint32_t code_position() {
     return g_codeBuffer.position;

@@ -51,13 +51,14 @@ int exceeded_limit(const CompilerContext* ctx) {
     if (ctx->table_overflow || p->variable_count >= MAX_VARIABLES || p->array_count >= MAX_ARRAYS ||
         p->temp.count >= MAX_TEMPS || p->fixup_count >= MAX_FIXUPS ||
         ctx->block_count >= MAX_BLOCKS)
-        return 44;
-    if (ctx->declaration_count >= MAX_DECLARES) return 45;
-    if (ctx->constant_count > MAX_CONSTANTS || ctx->const_table_count > MAX_CONST_TABLES) return 46;
+        return MSG_TOO_DEEPLY_NESTED;
+    if (ctx->declaration_count >= MAX_DECLARES) return MSG_TOO_MANY_DECLARATIONS;
+    if (ctx->constant_count > MAX_CONSTANTS || ctx->const_table_count > MAX_CONST_TABLES)
+        return MSG_TOO_MANY_CONSTANTS;
     return -1;
 }
 
-void fail_line(CompilerContext* ctx, int message) {
+void fail_line(CompilerContext* ctx, CompileMessage message) {
     report_message(message, ctx->line_number);
     ctx->state = STATE_FAILED;
 }
@@ -78,39 +79,41 @@ std::string program_name_of(const std::string& path) {
     return name.substr(0, name.find('.'));
 }
 
-void compile_file(const std::string& source_path, const std::string& output_path) {
+CompileMessage compile_file(const std::string& source_path, const std::string& output_path) {
+    clear_last_reported();
     std::unique_ptr<CompilerContext> ctx(new (std::nothrow) CompilerContext);
     if (!ctx) {
-        report_message(35, 0);
-        return;
+        report_message(MSG_OUT_OF_MEMORY, 0);
+        return last_reported_message();
     }
-    if (!begin_compile(ctx.get(), source_path, output_path)) return;
+    if (!begin_compile(ctx.get(), source_path, output_path)) return last_reported_message();
     while (ctx->state == STATE_COMPILING)
         compile_line(ctx.get());
     finish_compile(ctx.get());
+    return last_reported_message();
 }
 
 bool begin_compile(CompilerContext* ctx, const std::string& source_path,
                    const std::string& output_path) {
-    g_errorCode = 0;
+    g_errorCode = MSG_PARSE_ERROR;
     g_releaseTemps = 1;
     release_buffers();
     ctx->program_name = program_name_of(output_path);
     if (ctx->program_name.empty()) return false;
     if (!read_source(source_path)) {
         release_compile(ctx);
-        report_message(47, 0);
+        report_message(MSG_CANNOT_OPEN_SOURCE, 0);
         return false;
     }
     std::remove(output_path.c_str());
     if (!g_outputFile.open_create(output_path)) {
         release_compile(ctx);
-        report_message(48, 0);
+        report_message(MSG_CHOOSE_DESTINATION, 0);
         return false;
     }
     if (!set_up_tables(ctx) || !allocate_buffer(g_codeBuffer, CODE_BUFFER_SIZE)) {
         release_compile(ctx);
-        report_message(35, 0);
+        report_message(MSG_OUT_OF_MEMORY, 0);
         return false;
     }
     ctx->line_number = 0;
@@ -128,13 +131,13 @@ bool begin_compile(CompilerContext* ctx, const std::string& source_path,
     seek_buffer(BUFFER_CODE, 5, 1);
     if (!allocate_buffer(g_dataBuffer, DATA_BUFFER_SIZE)) {
         release_compile(ctx);
-        report_message(35, 0);
+        report_message(MSG_OUT_OF_MEMORY, 0);
         return false;
     }
     ctx->current = new_proc_record(ctx);
     if (!ctx->current) {
         release_compile(ctx);
-        report_message(49, 0);
+        report_message(MSG_FUNCTION_SETUP, 0);
         return false;
     }
     return true;
@@ -179,7 +182,7 @@ void compile_line(CompilerContext* ctx) {
             std::string item;
             line->statement_end = uint16_t(extract_item(at, item, ":\n"));
             if (item.empty()) {
-                fail_line(ctx, 0);
+                fail_line(ctx, MSG_PARSE_ERROR);
                 return;
             }
             set_statement_text(st, item.c_str());
@@ -202,7 +205,7 @@ void compile_line(CompilerContext* ctx) {
         }
         int limit = exceeded_limit(ctx);
         if (limit >= 0) {
-            fail_line(ctx, limit);
+            fail_line(ctx, CompileMessage(limit));
             return;
         }
         char next = line->text[line->position];
@@ -234,7 +237,7 @@ bool compile_statement(CompilerContext* ctx, Statement* st) {
 bool compile_text(CompilerContext* ctx, const char* text) {
     std::unique_ptr<Statement> st(new (std::nothrow) Statement);
     if (!st) {
-        g_errorCode = 35;
+        g_errorCode = MSG_OUT_OF_MEMORY;
         return true;
     }
     set_statement_text(st.get(), text);
@@ -300,14 +303,14 @@ bool parse_statement_head(CompilerContext* ctx, Statement* st) {
     if (text[start]) {
         int length = find_statement(ctx, st, text, start, &st->handler);
         if (length < 0) {
-            g_errorCode = 0;
+            g_errorCode = MSG_PARSE_ERROR;
             return true;
         }
         // A procedure call keeps its number in the position.
         if (st->handler != handle_procedure_call) st->position = uint16_t(start + length);
     }
     if (!st->handler) {
-        g_errorCode = 0;
+        g_errorCode = MSG_PARSE_ERROR;
         return true;
     }
     st->parsed = 1;
@@ -320,7 +323,7 @@ void finish_compile(CompilerContext* ctx) {
     apply_temp_fixups(main);
     // A failure already shown stays the one message of the compile.
     if (ctx->state != STATE_FAILED && ctx->current->variable_size > MAX_VAR_MEMORY) {
-        report_message(62, 0);
+        report_message(MSG_PROGRAM_TOO_LARGE, 0);
         ctx->state = STATE_FAILED;
     }
     if (ctx->state == STATE_FAILED) {
@@ -329,23 +332,23 @@ void finish_compile(CompilerContext* ctx) {
     }
     int line = 0;
     if (ctx->end_count == 0) {
-        report_message(50, 0);
+        report_message(MSG_END_MISSING, 0);
     } else if (ctx->block_count != 0) {
-        report_message(51, 0);
+        report_message(MSG_UNMATCHED_BLOCK, 0);
     } else if (!layout_constants(ctx)) {
-        report_message(53, 0);
+        report_message(MSG_CODE_TOO_LARGE, 0);
     } else {
         bool resolved = resolve_references(ctx, &line);
         write_header(ctx);
         if (g_codeBuffer.overflow) {
-            report_message(53, 0);
+            report_message(MSG_CODE_TOO_LARGE, 0);
         } else if (!resolved) {
-            report_message(52, line);
+            report_message(MSG_UNDEFINED_FUNCTION, line);
         } else if (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
                    !g_outputFile.close()) {
-            report_message(48, 0);
+            report_message(MSG_CHOOSE_DESTINATION, 0);
         } else {
-            report_message(MESSAGE_SUCCESS, 0);
+            report_message(MSG_SUCCESS, 0);
         }
     }
     release_compile(ctx);

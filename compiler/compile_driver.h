@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "compiler/compile_messages.h"
 #include "compiler/compiler_context.h"
 
 // Compiles the source into the output file and shows the outcome with
-// show_message: "编译成功!" or the first error.
-void compile_file(const std::string& source_path, const std::string& output_path);
+// show_message: "编译成功!" or the first error. Gives the message shown
+// (MSG_SUCCESS when the file was written).
+CompileMessage compile_file(const std::string& source_path, const std::string& output_path);
 
 bool begin_compile(CompilerContext* ctx, const std::string& source_path,
                    const std::string& output_path);

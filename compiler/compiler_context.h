@@ -46,9 +46,9 @@ enum ValueType : uint8_t { TYPE_NUMBER = 0, TYPE_STRING = 1, TYPE_PICTURE = 2 };
 
 struct Operand {
     uint16_t number = 0;
-    uint8_t kind = KIND_LOCAL;
+    OperandKind kind = KIND_LOCAL;
     std::string name; // empty for temporaries, literals and DATA items
-    uint8_t type = TYPE_NUMBER;
+    ValueType type = TYPE_NUMBER;
     uint16_t offset =
         0; // frame or global offset; provisional for temporaries; size for image constants
     uint32_t link = 0; // data-buffer position, after layout the code-buffer position
@@ -62,7 +62,7 @@ struct ArrayRecord {
     std::string name;
     uint16_t dimensions = 1;
     uint16_t extent1 = 0, extent2 = 0;
-    uint8_t type = TYPE_NUMBER;
+    ValueType type = TYPE_NUMBER;
     uint16_t base = 0;
     uint16_t size = 0;
     uint32_t link = 0;
@@ -143,7 +143,7 @@ enum PendingSort : uint8_t {
 
 struct PendingRef {
     uint32_t position;
-    uint8_t sort;
+    PendingSort sort;
     std::string name;
     uint16_t number;
     uint16_t line;
@@ -204,7 +204,7 @@ struct CompilerContext {
     uint32_t end_count = 0;
     std::string program_name;
     uint8_t declarations_flag = 1;
-    uint8_t state = STATE_COMPILING;
+    CompileState state = STATE_COMPILING;
     // Set when a table ran past even its headroom; ends the compile with message 44.
     bool table_overflow = false;
 };

@@ -92,13 +92,13 @@ int read_values(CompilerContext* ctx, const char* text, int pos, int type, size_
     ValueList list{ctx, text, pos, {}};
     size_t count = 0;
     for (;;) {
-        if (!list.skip()) return 2;
+        if (!list.skip()) return MSG_CONST_DEFINITION;
         if (list.at_end()) return 0;
-        if (!read_value(list, type, bytes)) return 2;
-        if (++count > limit) return 55;
-        if (!list.skip()) return 2;
+        if (!read_value(list, type, bytes)) return MSG_CONST_DEFINITION;
+        if (++count > limit) return MSG_CONST_ARRAY_BOUNDS;
+        if (!list.skip()) return MSG_CONST_DEFINITION;
         if (list.at_end()) return 0;
-        if (list.text[list.pos] != ',') return 2;
+        if (list.text[list.pos] != ',') return MSG_CONST_DEFINITION;
         ++list.pos;
     }
 }
@@ -120,19 +120,19 @@ void new_const_table(CompilerContext* ctx, ArrayRecord table, const std::vector<
 // "(" ")" "=" "{" of a picture table: 0 and the position behind '{', or the message.
 int picture(CompilerContext* ctx, const char* text, int pos, const std::string& name) {
     pos = skip_blanks(text, pos);
-    if (text[pos] != ')') return 2;
+    if (text[pos] != ')') return MSG_CONST_DEFINITION;
     pos += 1 + skip_separator(text, pos + 1);
-    if (text[pos] != '{') return 2;
+    if (text[pos] != '{') return MSG_CONST_DEFINITION;
     std::vector<uint8_t> bytes;
     if (int failure = read_values(ctx, text, pos + 1, TYPE_PICTURE, SIZE_MAX, bytes))
         return failure;
     if (bytes.size() < 4 || bytes[0] != 0 || bytes[2] != 0 || bytes[1] > MAX_PICTURE_WIDTH ||
         bytes[3] > MAX_PICTURE_HEIGHT)
-        return 2;
+        return MSG_CONST_DEFINITION;
     int width = bytes[1], height = bytes[3];
     int rows = (width + 7) / 8 * height, columns = (height + 7) / 8 * width;
     size_t size = size_t(PICTURE_HEADER + (rows > columns ? rows : columns));
-    if (bytes.size() > size) return 55;
+    if (bytes.size() > size) return MSG_CONST_ARRAY_BOUNDS;
     bytes.resize(size, 0);
     ArrayRecord table;
     table.name = name + "!";
@@ -146,29 +146,29 @@ int picture(CompilerContext* ctx, const char* text, int pos, const std::string& 
 int table(CompilerContext* ctx, const char* text, int pos, const std::string& name) {
     ArrayRecord table;
     table.name = name;
-    table.type = uint8_t(type_of_name(name));
+    table.type = ValueType(type_of_name(name));
     uint16_t extents[2] = {0, 0};
     int dimensions = 0;
     for (;;) {
         pos = skip_blanks(text, pos);
-        if (!is_digit(text[pos])) return 2;
-        if (dimensions == 2) return 1;
+        if (!is_digit(text[pos])) return MSG_CONST_DEFINITION;
+        if (dimensions == 2) return MSG_TOO_MANY_DIMENSIONS;
         long bound = read_decimal(text + pos);
-        if (bound >= MAX_TABLE_ELEMENTS) return 2;
+        if (bound >= MAX_TABLE_ELEMENTS) return MSG_CONST_DEFINITION;
         extents[dimensions++] = uint16_t(bound + 1);
         while (is_digit(text[pos]))
             ++pos;
         pos = skip_blanks(text, pos);
         if (text[pos] == ')') break;
-        if (text[pos] != ',') return 2;
+        if (text[pos] != ',') return MSG_CONST_DEFINITION;
         ++pos;
     }
     long elements = long(extents[0]) * (dimensions == 2 ? extents[1] : 1);
-    if (elements > MAX_TABLE_ELEMENTS) return 2;
+    if (elements > MAX_TABLE_ELEMENTS) return MSG_CONST_DEFINITION;
     uint32_t size = uint32_t(elements) * value_size(table.type);
-    if (size > MAX_DECLARED_SIZE) return 2;
+    if (size > MAX_DECLARED_SIZE) return MSG_CONST_DEFINITION;
     pos += 1 + skip_separator(text, pos + 1);
-    if (text[pos] != '{') return 2;
+    if (text[pos] != '{') return MSG_CONST_DEFINITION;
     std::vector<uint8_t> bytes;
     if (int failure = read_values(ctx, text, pos + 1, table.type, size_t(elements), bytes))
         return failure;
@@ -183,13 +183,13 @@ int table(CompilerContext* ctx, const char* text, int pos, const std::string& na
 
 int named_constant(CompilerContext* ctx, const char* text, int pos, const std::string& name) {
     pos = skip_blanks(text, pos);
-    if (text[pos] != '=') return 2;
+    if (text[pos] != '=') return MSG_CONST_DEFINITION;
     const char* value = text + skip_blanks(text, pos + 1);
     Operand* c;
     if (type_of_name(name) == TYPE_STRING) {
-        if (value[0] != '"') return 2;
+        if (value[0] != '"') return MSG_CONST_DEFINITION;
         const char* close = std::strchr(value + 1, '"');
-        if (!close || close - value - 1 > MAX_STRING_TEXT) return 2;
+        if (!close || close - value - 1 > MAX_STRING_TEXT) return MSG_CONST_DEFINITION;
         std::string bytes(value + 1, close);
         c = new_image_constant(ctx, bytes.c_str(), int(bytes.size()) + 1, TYPE_STRING);
     } else {
@@ -210,7 +210,7 @@ bool handle_const(CompilerContext* ctx, Statement* st) {
     int pos = skip_blanks(text, st->position);
     std::string name;
     int length = scan_name(text + pos, name);
-    if (!length) return fail_with(2);
+    if (!length) return fail_with(MSG_CONST_DEFINITION);
     pos += length;
     int failure;
     if (text[pos] == '!' && text[pos + 1] == '(')
@@ -219,5 +219,5 @@ bool handle_const(CompilerContext* ctx, Statement* st) {
         failure = table(ctx, text, pos + 1, name);
     else
         failure = named_constant(ctx, text, pos, name);
-    return failure ? fail_with(failure) : false;
+    return failure ? fail_with(CompileMessage(failure)) : false;
 }

@@ -55,7 +55,7 @@ bool handle_data(CompilerContext* ctx, Statement* st) {
     while (!statement_ends(text[pos])) {
         std::string bytes;
         int length = 0;
-        if (!data_item(text + pos, bytes, &length)) return fail_with(8);
+        if (!data_item(text + pos, bytes, &length)) return fail_with(MSG_DATA);
         Operand* item = new_image_constant(ctx, bytes.data(), int(bytes.size()),
                                            bytes[0] ? TYPE_STRING : TYPE_NUMBER);
         item->kind = KIND_DATA;
@@ -64,7 +64,7 @@ bool handle_data(CompilerContext* ctx, Statement* st) {
         proc->data_size += uint32_t(bytes.size());
         pos = skip_blanks(text, pos + length);
         if (statement_ends(text[pos])) break;
-        if (text[pos] != ',') return fail_with(19);
+        if (text[pos] != ',') return fail_with(MSG_SEPARATOR_NOT_COMMA);
         pos = skip_blanks(text, pos + 1);
     }
     return false;
@@ -77,32 +77,33 @@ bool handle_read(CompilerContext* ctx, Statement* st) {
     while (!statement_ends(text[pos])) {
         std::string name;
         int length = scan_name(text + pos, name);
-        if (!length) return fail_with(0);
+        if (!length) return fail_with(MSG_PARSE_ERROR);
         Operand* v = find_variable(ctx, name);
         ArrayRecord* array = nullptr;
         if (v) {
-            if (is_constant_operand(v)) return fail_with(6);
+            if (is_constant_operand(v)) return fail_with(MSG_CONST_WRITTEN);
             items.push_back(*v);
         } else if (text[pos + length] == '(' && (array = find_array(ctx, name))) {
-            if (array->kind == 2) return fail_with(6);
+            if (array->kind == 2) return fail_with(MSG_CONST_WRITTEN);
             ElementRef ref;
-            if (!compile_element(ctx, text + pos, array, &ref, &length)) return fail_with(0);
+            if (!compile_element(ctx, text + pos, array, &ref, &length))
+                return fail_with(MSG_PARSE_ERROR);
             Operand* element = new_temp(ctx, element_type(array));
             *element = element_operand(array, ref);
             items.push_back(*element);
         } else {
             items.push_back(*new_variable(ctx, name));
         }
-        if (items.size() > MAX_READ_ITEMS) return fail_with(10);
+        if (items.size() > MAX_READ_ITEMS) return fail_with(MSG_PRINT_TOO_MANY);
         pos = skip_blanks(text, pos + length);
         if (statement_ends(text[pos])) break;
-        if (text[pos] != ',') return fail_with(19);
+        if (text[pos] != ',') return fail_with(MSG_SEPARATOR_NOT_COMMA);
         pos = skip_blanks(text, pos + 1);
     }
     emit_op(OP_READ);
     for (const Operand& item : items) {
         emit_word(type_word(item.type));
-        if (!emit_operand(ctx, item)) return fail_with(35);
+        if (!emit_operand(ctx, item)) return fail_with(MSG_OUT_OF_MEMORY);
     }
     emit_word(MARK_END_LIST);
     return false;
@@ -110,7 +111,8 @@ bool handle_read(CompilerContext* ctx, Statement* st) {
 
 bool handle_restore(CompilerContext* ctx, Statement*) {
     emit_op(OP_RESTORE);
-    if (!add_pending(ctx, REF_DATA_POINTER, ctx->current->name, 0)) return fail_with(35);
+    if (!add_pending(ctx, REF_DATA_POINTER, ctx->current->name, 0))
+        return fail_with(MSG_OUT_OF_MEMORY);
     seek_buffer(BUFFER_CODE, 5, 1);
     return false;
 }

@@ -21,17 +21,17 @@ struct Bounds {
 // by ','; a global array takes any character as separator.
 int read_bounds(const std::string& group, bool local, Bounds& out) {
     size_t i = 1;
-    if (group[i] == ')') return 33;
+    if (group[i] == ')') return MSG_ZERO_DIMENSION;
     while (out.dimensions < 2) {
-        if (!is_digit(group[i])) return 31;
+        if (!is_digit(group[i])) return MSG_ARRAY_DEFINITION;
         long bound = read_decimal(group.c_str() + i);
-        if (bound == 0) return 33;
+        if (bound == 0) return MSG_ZERO_DIMENSION;
         out.extents[out.dimensions++] = uint32_t(bound) + 1;
         while (is_digit(group[i]))
             ++i;
         i = size_t(skip_blanks(group.c_str(), int(i)));
         if (group[i] == ')') break;
-        if (local && group[i] != ',') return 19;
+        if (local && group[i] != ',') return MSG_SEPARATOR_NOT_COMMA;
         ++i;
     }
     return 0;
@@ -42,11 +42,11 @@ int shape_array(const std::string& name, const std::string& group, bool local, A
     Bounds bounds;
     if (int failure = read_bounds(group, local, bounds)) return failure;
     a.name = name;
-    a.type = uint8_t(type_of_name(name));
+    a.type = ValueType(type_of_name(name));
     a.dimensions = uint16_t(bounds.dimensions);
     uint64_t size = uint64_t(value_size(a.type)) * bounds.extents[0];
     if (bounds.dimensions == 2) size *= bounds.extents[1];
-    if (size > MAX_AREA) return 31;
+    if (size > MAX_AREA) return MSG_ARRAY_DEFINITION;
     a.extent1 = uint16_t(bounds.extents[0]);
     a.extent2 = uint16_t(bounds.extents[1]);
     a.size = uint16_t(size);
@@ -57,13 +57,14 @@ bool dim_shared(CompilerContext* ctx, const char* text, int pos) {
     pos = skip_blanks(text, pos);
     std::string name, group;
     int length = scan_name(text + pos, name);
-    if (!length) return fail_with(31);
-    if (name_in_use(ctx, name, NAME_GLOBAL_ARRAY)) return fail_with(32);
-    if (ctx->global_arrays.size() >= MAX_GLOBAL_ARRAYS) return fail_with(58);
-    if (!extract_group(text + pos + length, group)) return fail_with(31);
+    if (!length) return fail_with(MSG_ARRAY_DEFINITION);
+    if (name_in_use(ctx, name, NAME_GLOBAL_ARRAY)) return fail_with(MSG_DUPLICATE_ARRAY);
+    if (ctx->global_arrays.size() >= MAX_GLOBAL_ARRAYS)
+        return fail_with(MSG_TOO_MANY_GLOBAL_ARRAYS);
+    if (!extract_group(text + pos + length, group)) return fail_with(MSG_ARRAY_DEFINITION);
     ArrayRecord a;
-    if (int failure = shape_array(name, group, false, a)) return fail_with(failure);
-    if (ctx->global_size + uint32_t(a.size) > MAX_AREA) return fail_with(31);
+    if (int failure = shape_array(name, group, false, a)) return fail_with(CompileMessage(failure));
+    if (ctx->global_size + uint32_t(a.size) > MAX_AREA) return fail_with(MSG_ARRAY_DEFINITION);
     a.number = uint16_t(1024 + ctx->global_arrays.size());
     a.kind = 1;
     a.base = ctx->global_size;
@@ -73,13 +74,14 @@ bool dim_shared(CompilerContext* ctx, const char* text, int pos) {
 }
 
 bool dim_local_array(CompilerContext* ctx, const std::string& name, const char* after) {
-    if (name_in_use(ctx, name, NAME_LOCAL_ARRAY)) return fail_with(32);
+    if (name_in_use(ctx, name, NAME_LOCAL_ARRAY)) return fail_with(MSG_DUPLICATE_ARRAY);
     std::string group;
-    if (!extract_group(after, group)) return fail_with(0);
+    if (!extract_group(after, group)) return fail_with(MSG_PARSE_ERROR);
     ArrayRecord shape;
-    if (int failure = shape_array(name, group, true, shape)) return fail_with(failure);
+    if (int failure = shape_array(name, group, true, shape))
+        return fail_with(CompileMessage(failure));
     ProcRecord* proc = ctx->current;
-    if (proc->variable_size + shape.size > MAX_AREA) return fail_with(31);
+    if (proc->variable_size + shape.size > MAX_AREA) return fail_with(MSG_ARRAY_DEFINITION);
     ArrayRecord* a = new_array(ctx);
     shape.number = a->number;
     shape.kind = 0;
@@ -96,10 +98,10 @@ bool handle_dim(CompilerContext* ctx, Statement* st) {
     int pos = skip_blanks(text, st->position);
     std::string name;
     int length = scan_name(text + pos, name);
-    if (!length) return fail_with(0);
+    if (!length) return fail_with(MSG_PARSE_ERROR);
     if (name == "SHARED") return dim_shared(ctx, text, pos + length);
     if (text[pos + length] == '(') return dim_local_array(ctx, name, text + pos + length);
-    if (name_in_use(ctx, name, NAME_LOCAL_VARIABLE)) return fail_with(0);
+    if (name_in_use(ctx, name, NAME_LOCAL_VARIABLE)) return fail_with(MSG_PARSE_ERROR);
     new_variable(ctx, name);
     return false;
 }
@@ -109,26 +111,26 @@ bool handle_common(CompilerContext* ctx, Statement* st) {
     int pos = skip_blanks(text, st->position);
     std::string word;
     pos += scan_name(text + pos, word);
-    if (word != "SHARED") return fail_with(0);
+    if (word != "SHARED") return fail_with(MSG_PARSE_ERROR);
     pos = skip_blanks(text, pos);
-    if (!text[pos] || text[pos] == ';') return fail_with(0);
+    if (!text[pos] || text[pos] == ';') return fail_with(MSG_PARSE_ERROR);
     for (;;) {
         std::string name;
         int length = scan_name(text + pos, name);
-        if (!length) return fail_with(29);
-        if (name_in_use(ctx, name, NAME_GLOBAL_VARIABLE)) return fail_with(30);
-        if (ctx->global_vars.size() >= MAX_GLOBAL_VARS) return fail_with(57);
+        if (!length) return fail_with(MSG_BAD_VARIABLE_NAME);
+        if (name_in_use(ctx, name, NAME_GLOBAL_VARIABLE)) return fail_with(MSG_DUPLICATE_VARIABLE);
+        if (ctx->global_vars.size() >= MAX_GLOBAL_VARS) return fail_with(MSG_TOO_MANY_GLOBALS);
         Operand v;
         v.number = uint16_t(1024 + ctx->global_vars.size());
         v.kind = KIND_GLOBAL;
         v.name = name;
-        v.type = uint8_t(type_of_name(name));
+        v.type = ValueType(type_of_name(name));
         v.offset = ctx->global_size;
         ctx->global_size = uint16_t(ctx->global_size + value_size(v.type));
         ctx->global_vars.push_back(v);
         pos = skip_blanks(text, pos + length);
         if (!text[pos]) return false;
-        if (text[pos] != ',') return fail_with(29);
+        if (text[pos] != ',') return fail_with(MSG_BAD_VARIABLE_NAME);
         pos = skip_blanks(text, pos + 1);
     }
 }

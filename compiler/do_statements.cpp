@@ -16,17 +16,17 @@ const char* condition_text(const Statement* st) {
 bool do_with_condition(CompilerContext* ctx, Statement* st, uint8_t opcode, uint32_t kind) {
     uint32_t top = code_position();
     Operand* temp = compile_condition(ctx, condition_text(st));
-    if (!temp) return fail_with(15);
+    if (!temp) return fail_with(MSG_CONDITION_NOT_NUMBER);
     push_block(ctx, kind, emit_test(ctx, opcode, *temp), top);
     return false;
 }
 
 bool loop_with_condition(CompilerContext* ctx, Statement* st, uint8_t opcode) {
     BlockRecord* top = top_block(ctx);
-    if (!top || top->kind != BLOCK_DO) return fail_with(20);
+    if (!top || top->kind != BLOCK_DO) return fail_with(MSG_DO);
     uint32_t loop_top = top->address;
     Operand* temp = compile_condition(ctx, condition_text(st));
-    if (!temp) return fail_with(15);
+    if (!temp) return fail_with(MSG_CONDITION_NOT_NUMBER);
     emit_op(opcode);
     emit_operand(ctx, *temp);
     emit_jump_to(loop_top);
@@ -61,7 +61,8 @@ bool handle_loop(CompilerContext* ctx, Statement*) {
         return false;
     }
     BlockRecord* top = top_block(ctx);
-    if (!top || (top->kind != BLOCK_DO_WHILE && top->kind != BLOCK_DO_UNTIL)) return fail_with(22);
+    if (!top || (top->kind != BLOCK_DO_WHILE && top->kind != BLOCK_DO_UNTIL))
+        return fail_with(MSG_DO_LOOP);
     BlockRecord loop = *top;
     pop_block(ctx);
     uint32_t back = emit_forward_jump();
@@ -78,7 +79,7 @@ bool handle_loop_until(CompilerContext* ctx, Statement* st) {
 }
 
 bool handle_exit_do(CompilerContext* ctx, Statement*) {
-    if (find_block(ctx, BLOCK_DO) < 0) return fail_with(21);
+    if (find_block(ctx, BLOCK_DO) < 0) return fail_with(MSG_EXIT_DO_WITHOUT_DO);
     push_block(ctx, BLOCK_EXIT_DO, emit_forward_jump());
     return false;
 }
@@ -86,7 +87,7 @@ bool handle_exit_do(CompilerContext* ctx, Statement*) {
 bool handle_while(CompilerContext* ctx, Statement* st) {
     int slot = push_block(ctx, BLOCK_WHILE, 0, code_position());
     Operand* temp = compile_condition(ctx, condition_text(st));
-    if (!temp) return fail_with(15);
+    if (!temp) return fail_with(MSG_CONDITION_NOT_NUMBER);
     ctx->blocks[size_t(slot)].address = emit_test(ctx, OP_WHILE, *temp);
     return false;
 }
@@ -94,7 +95,7 @@ bool handle_while(CompilerContext* ctx, Statement* st) {
 bool handle_wend(CompilerContext* ctx, Statement*) {
     if (!innermost_block_is(ctx, {BLOCK_EXIT_IF, BLOCK_EXIT_FOR, BLOCK_EXIT_DO, BLOCK_SETTLED},
                             {BLOCK_WHILE}))
-        return fail_with(27);
+        return fail_with(MSG_WHILE);
     int slot = find_block(ctx, BLOCK_WHILE);
     BlockRecord loop = ctx->blocks[size_t(slot)];
     emit_jump_to(loop.value1);

@@ -86,7 +86,7 @@ bool compile_element(CompilerContext* ctx, const char* text, const ArrayRecord* 
 
 Operand element_operand(const ArrayRecord* array, const ElementRef& ref) {
     Operand op;
-    op.type = uint8_t(element_type(array));
+    op.type = ValueType(element_type(array));
     op.offset = ref.offset;
     bool global = array->kind == 1;
     if (ref.form == 0)

@@ -15,20 +15,22 @@ namespace {
 
 struct OperatorRow {
     const char* text;
-    uint8_t opcode;
+    uint8_t opcode; // the parentheses and '#' (no operator) have bytes that are no opcode
     int operands;
     int length;
     int cls;
 };
 
-const OperatorRow g_operators[] = {
-    {"&", 0x37, 2, 1, 2},   {"*", 0x38, 2, 1, 1},   {"+", 0x39, 2, 1, 0},   {"+", 0x3A, 1, 1, 5},
-    {"-", 0x3B, 2, 1, 0},   {"-", 0x3C, 1, 1, 5},   {"/", 0x3D, 2, 1, 1},   {"<<", 0x3E, 2, 2, 6},
-    {"<=", 0x3F, 2, 2, 4},  {"<>", 0x40, 2, 2, 4},  {"<", 0x41, 2, 1, 4},   {"=", 0x42, 2, 1, 4},
-    {">>", 0x43, 2, 2, 6},  {">=", 0x44, 2, 2, 4},  {">", 0x45, 2, 1, 4},   {"\\", 0x46, 2, 2, 1},
-    {"|", 0x47, 2, 1, 2},   {"(", 0x48, 2, 1, 8},   {")", 0x49, 2, 1, 9},   {"AND", 0x4A, 2, 3, 3},
-    {"EQV", 0x4B, 2, 3, 4}, {"IMP", 0x4C, 2, 3, 2}, {"MOD", 0x4D, 2, 3, 1}, {"NOT", 0x4E, 1, 3, 7},
-    {"OR", 0x4F, 2, 2, 3},  {"XOR", 0x50, 2, 3, 2}, {"#", 0x01, 0, 0, 10},
+constexpr OperatorRow g_operators[] = {
+    {"&", OP_BAND, 2, 1, 2},  {"*", OP_MUL, 2, 1, 1},   {"+", OP_ADD, 2, 1, 0},
+    {"+", OP_POS, 1, 1, 5},   {"-", OP_SUB, 2, 1, 0},   {"-", OP_NEG, 1, 1, 5},
+    {"/", OP_DIV, 2, 1, 1},   {"<<", OP_SHL, 2, 2, 6},  {"<=", OP_LE, 2, 2, 4},
+    {"<>", OP_NE, 2, 2, 4},   {"<", OP_LT, 2, 1, 4},    {"=", OP_EQ, 2, 1, 4},
+    {">>", OP_SHR, 2, 2, 6},  {">=", OP_GE, 2, 2, 4},   {">", OP_GT, 2, 1, 4},
+    {"\\", OP_IDIV, 2, 2, 1}, {"|", OP_BOR, 2, 1, 2},   {"(", 0x48, 2, 1, 8},
+    {")", 0x49, 2, 1, 9},     {"AND", OP_AND, 2, 3, 3}, {"EQV", OP_EQV, 2, 3, 4},
+    {"IMP", OP_IMP, 2, 3, 2}, {"MOD", OP_MOD, 2, 3, 1}, {"NOT", OP_NOT, 1, 3, 7},
+    {"OR", OP_OR, 2, 2, 3},   {"XOR", OP_XOR, 2, 3, 2}, {"#", 0x01, 0, 0, 10},
 };
 
 enum Row {
@@ -53,6 +55,18 @@ enum Row {
     ROW_NOT = 23,
     ROW_END = 26,
 };
+static_assert(g_operators[ROW_BAND].opcode == OP_BAND && g_operators[ROW_MUL].opcode == OP_MUL &&
+                  g_operators[ROW_ADD].opcode == OP_ADD && g_operators[ROW_SUB].opcode == OP_SUB &&
+                  g_operators[ROW_NEG].opcode == OP_NEG && g_operators[ROW_DIV].opcode == OP_DIV &&
+                  g_operators[ROW_SHL].opcode == OP_SHL && g_operators[ROW_LE].opcode == OP_LE &&
+                  g_operators[ROW_NE].opcode == OP_NE && g_operators[ROW_LT].opcode == OP_LT &&
+                  g_operators[ROW_EQ].opcode == OP_EQ && g_operators[ROW_SHR].opcode == OP_SHR &&
+                  g_operators[ROW_GE].opcode == OP_GE && g_operators[ROW_GT].opcode == OP_GT &&
+                  g_operators[ROW_IDIV].opcode == OP_IDIV &&
+                  g_operators[ROW_BOR].opcode == OP_BOR && g_operators[ROW_NOT].opcode == OP_NOT &&
+                  g_operators[ROW_OPEN].text[0] == '(' && g_operators[ROW_CLOSE].text[0] == ')' &&
+                  g_operators[ROW_END].text[0] == '#',
+              "the Row names do not name their rows of g_operators");
 
 // Relation of the operator on top of the stack (row, by class) to the incoming
 // one (column, by class).

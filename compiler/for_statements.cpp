@@ -65,21 +65,22 @@ bool handle_for(CompilerContext* ctx, Statement* st) {
     TempState saved = save_temps(ctx);
     bool failed = compile_for(ctx, statement_rest(st), step);
     restore_temps(ctx, saved);
-    return failed ? fail_with(15) : false;
+    return failed ? fail_with(MSG_CONDITION_NOT_NUMBER) : false;
 }
 
 bool handle_next(CompilerContext* ctx, Statement* st) {
     if (!innermost_block_is(ctx, {BLOCK_EXIT_DO, BLOCK_EXIT_FOR, BLOCK_EXIT_IF, BLOCK_SETTLED},
                             {BLOCK_FOR}))
-        return fail_with(13);
+        return fail_with(MSG_NEXT_WITHOUT_FOR);
     const char* text = st->text.data();
     std::string name;
-    if (!scan_name(text + skip_blanks(text, st->position), name)) return fail_with(13);
+    if (!scan_name(text + skip_blanks(text, st->position), name))
+        return fail_with(MSG_NEXT_WITHOUT_FOR);
     Operand* var = find_variable(ctx, name);
-    if (!var) return fail_with(13);
+    if (!var) return fail_with(MSG_NEXT_WITHOUT_FOR);
     int slot = find_block(ctx, BLOCK_FOR);
     BlockRecord loop = ctx->blocks[size_t(slot)];
-    if (loop.value1 != var->number) return fail_with(13);
+    if (loop.value1 != var->number) return fail_with(MSG_NEXT_WITHOUT_FOR);
 
     emit_op(OP_ADDTO);
     emit_temp_offset(ctx, uint16_t(loop.value2));
@@ -92,7 +93,7 @@ bool handle_next(CompilerContext* ctx, Statement* st) {
 }
 
 bool handle_exit_for(CompilerContext* ctx, Statement*) {
-    if (find_block(ctx, BLOCK_FOR) < 0) return fail_with(14);
+    if (find_block(ctx, BLOCK_FOR) < 0) return fail_with(MSG_EXIT_FOR_WITHOUT_FOR);
     push_block(ctx, BLOCK_EXIT_FOR, emit_forward_jump());
     return false;
 }

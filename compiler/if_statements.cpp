@@ -49,20 +49,20 @@ bool handle_if(CompilerContext* ctx, Statement* st) {
     int pos = skip_blanks(text, 0);
     std::string condition;
     int then = copy_until_word_at(text + pos, "THEN", condition);
-    if (then < 0 || condition.empty()) return fail_with(28);
+    if (then < 0 || condition.empty()) return fail_with(MSG_IF);
     const char* rest = text + skip_blanks(text, pos + then + 4);
     Operand* temp = compile_condition(ctx, condition.c_str());
-    if (!temp) return fail_with(28);
+    if (!temp) return fail_with(MSG_IF);
     push_block(ctx, BLOCK_IF, emit_test(ctx, OP_IF, *temp));
     if (!*rest) return false;
     // A copy: compiling the parts reuses the statement records.
     std::string copy = rest;
-    if (compile_if_rest(ctx, copy.c_str(), ctx->block_count - 1)) return fail_with(28);
+    if (compile_if_rest(ctx, copy.c_str(), ctx->block_count - 1)) return fail_with(MSG_IF);
     return false;
 }
 
 bool handle_else_if(CompilerContext* ctx, Statement* st) {
-    if (!branch_may_follow(ctx)) return fail_with(28);
+    if (!branch_may_follow(ctx)) return fail_with(MSG_IF);
     uint32_t end_of_branch = emit_forward_jump();
     BlockRecord& before = ctx->blocks[size_t(nearest_branch(ctx))];
     before.value2 = end_of_branch;
@@ -73,11 +73,11 @@ bool handle_else_if(CompilerContext* ctx, Statement* st) {
     Operand* temp = new_temp(ctx, TYPE_NUMBER);
     bool failed = compile_expression(ctx, condition.c_str(), temp) != 2;
     push_block(ctx, BLOCK_ELSE_IF, emit_test(ctx, OP_ELSEIF, *temp));
-    return failed ? fail_with(15) : false;
+    return failed ? fail_with(MSG_CONDITION_NOT_NUMBER) : false;
 }
 
 bool handle_else(CompilerContext* ctx, Statement*) {
-    if (!branch_may_follow(ctx)) return fail_with(28);
+    if (!branch_may_follow(ctx)) return fail_with(MSG_IF);
     int found = nearest_branch(ctx);
     uint32_t end_of_branch = emit_forward_jump();
     ctx->blocks[size_t(found)].value2 = end_of_branch;
@@ -89,7 +89,7 @@ bool handle_else(CompilerContext* ctx, Statement*) {
 bool handle_end_if(CompilerContext* ctx, Statement*) {
     if (!innermost_block_is(ctx, {BLOCK_EXIT_IF, BLOCK_EXIT_DO, BLOCK_EXIT_FOR, BLOCK_SETTLED},
                             {BLOCK_ELSE, BLOCK_IF, BLOCK_ELSE_IF}))
-        return fail_with(28);
+        return fail_with(MSG_IF);
     uint32_t target = code_position();
     bool later_branch = false;
     int slot = int(ctx->blocks.size()) - 1;
@@ -111,13 +111,13 @@ bool handle_end_if(CompilerContext* ctx, Statement*) {
             r.kind = BLOCK_SETTLED;
         }
     }
-    if (slot < 0) return fail_with(28);
+    if (slot < 0) return fail_with(MSG_IF);
     settle_block_records(ctx, slot, target, int(ctx->blocks.size()) - slot);
     return false;
 }
 
 bool handle_exit_if(CompilerContext* ctx, Statement*) {
-    if (find_block(ctx, BLOCK_IF) < 0) return fail_with(23);
+    if (find_block(ctx, BLOCK_IF) < 0) return fail_with(MSG_EXIT_IF_WITHOUT_IF);
     push_block(ctx, BLOCK_EXIT_IF, emit_forward_jump());
     return false;
 }

@@ -16,9 +16,9 @@ bool handle_on(CompilerContext* ctx, Statement* st) {
         word_length = 4;
         at = copy_until_word_at(text, "GOTO", selector_text);
     }
-    if (at < 0 || selector_text.empty()) return fail_with(17);
+    if (at < 0 || selector_text.empty()) return fail_with(MSG_ON);
     Operand* selector = compile_condition(ctx, selector_text.c_str());
-    if (!selector) return fail_with(17);
+    if (!selector) return fail_with(MSG_ON);
     emit_op(OP_ONGOSUB);
     emit_operand(ctx, *selector);
     uint32_t count_at = code_position();
@@ -33,20 +33,20 @@ bool handle_on(CompilerContext* ctx, Statement* st) {
                 label += text[pos++];
         } else {
             int length = scan_name(text + pos, label);
-            if (!length) return fail_with(18);
+            if (!length) return fail_with(MSG_GOSUB_LABEL_NOT_FOUND);
             pos += length;
         }
-        if (++count > 10) return fail_with(3);
+        if (++count > 10) return fail_with(MSG_ON_TOO_MANY_LABELS);
         uint32_t target = find_label(ctx, label);
         if (target != 1) {
             emit_address(target);
         } else {
-            if (!add_pending(ctx, REF_LABEL, label, 0)) return fail_with(35);
+            if (!add_pending(ctx, REF_LABEL, label, 0)) return fail_with(MSG_OUT_OF_MEMORY);
             seek_buffer(BUFFER_CODE, 3, 1);
         }
         pos = skip_blanks(text, pos);
         if (!text[pos]) break;
-        if (text[pos] != ',') return fail_with(19);
+        if (text[pos] != ',') return fail_with(MSG_SEPARATOR_NOT_COMMA);
         pos = skip_blanks(text, pos + 1);
     }
     uint32_t end = code_position();

@@ -28,23 +28,24 @@ bool handle_select_case(CompilerContext* ctx, Statement* st) {
     const char* text = statement_rest(st);
     text += skip_blanks(text, 0);
     std::string name;
-    if (!scan_name(text, name)) return fail_with(26);
+    if (!scan_name(text, name)) return fail_with(MSG_SELECT_VARIABLE_MISSING);
     // A selector that begins with a variable's name selects on that variable.
     Operand* selector = find_variable(ctx, name);
     if (!selector) {
         selector = new_temp(ctx, TYPE_NUMBER);
-        if (compile_expression(ctx, text, selector) != 2) return fail_with(26);
+        if (compile_expression(ctx, text, selector) != 2)
+            return fail_with(MSG_SELECT_VARIABLE_MISSING);
     }
     push_block(ctx, BLOCK_SELECT, 0, selector->type);
     emit_op(OP_SELECT);
     emit_operand(ctx, *selector);
-    return selector->type == TYPE_STRING ? fail_with(26) : false;
+    return selector->type == TYPE_STRING ? fail_with(MSG_SELECT_VARIABLE_MISSING) : false;
 }
 
 bool handle_case(CompilerContext* ctx, Statement* st) {
     if (!innermost_block_is(ctx, {BLOCK_EXIT_IF, BLOCK_EXIT_FOR, BLOCK_EXIT_DO, BLOCK_SETTLED},
                             {BLOCK_SELECT, BLOCK_CASE}))
-        return fail_with(24);
+        return fail_with(MSG_SELECT);
     int found = int(ctx->blocks.size()) - 1;
     while (ctx->blocks[size_t(found)].kind != BLOCK_SELECT &&
            ctx->blocks[size_t(found)].kind != BLOCK_CASE)
@@ -63,13 +64,13 @@ bool handle_case(CompilerContext* ctx, Statement* st) {
         failed = compile_expression(ctx, text, value) != 2;
     }
     push_block(ctx, BLOCK_CASE, emit_test(ctx, OP_CASEEQ, *value), selector_type);
-    return failed ? fail_with(25) : false;
+    return failed ? fail_with(MSG_CASE_CONDITION) : false;
 }
 
 bool handle_case_else(CompilerContext* ctx, Statement*) {
     if (!innermost_block_is(ctx, {BLOCK_EXIT_IF, BLOCK_EXIT_DO, BLOCK_EXIT_FOR, BLOCK_SETTLED},
                             {BLOCK_CASE}))
-        return fail_with(24);
+        return fail_with(MSG_SELECT);
     end_case_branch(ctx, find_block(ctx, BLOCK_CASE));
     push_block(ctx, BLOCK_CASE_ELSE, 0);
     return false;
@@ -79,7 +80,7 @@ bool handle_end_select(CompilerContext* ctx, Statement*) {
     if (!innermost_block_is(ctx, {BLOCK_EXIT_IF, BLOCK_EXIT_DO, BLOCK_EXIT_FOR, BLOCK_SETTLED},
                             {BLOCK_CASE, BLOCK_CASE_ELSE}) ||
         ctx->blocks.size() < 2)
-        return fail_with(24);
+        return fail_with(MSG_SELECT);
     uint32_t target = code_position();
     int branches = 0;
     int slot = int(ctx->blocks.size()) - 1;
@@ -95,14 +96,14 @@ bool handle_end_select(CompilerContext* ctx, Statement*) {
             r.kind = BLOCK_SETTLED;
             ++branches;
         } else if (!is_pending_exit(r.kind) && r.kind != BLOCK_SETTLED) {
-            return fail_with(24);
+            return fail_with(MSG_SELECT);
         }
     }
-    if (slot < 0 || slot + 1 >= int(ctx->blocks.size())) return fail_with(24);
+    if (slot < 0 || slot + 1 >= int(ctx->blocks.size())) return fail_with(MSG_SELECT);
     ctx->blocks[size_t(slot)].kind = BLOCK_SETTLED;
     // CASE records were settled above; a record directly above the SELECT
     // CASE that was no CASE is one still standing.
-    if (ctx->blocks[size_t(slot + 1)].kind != BLOCK_SETTLED) return fail_with(24);
+    if (ctx->blocks[size_t(slot + 1)].kind != BLOCK_SETTLED) return fail_with(MSG_SELECT);
     settle_block_records(ctx, slot, target, int(ctx->blocks.size()) - slot);
     emit_op(OP_ENDSELECT);
     return false;

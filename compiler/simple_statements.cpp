@@ -12,7 +12,7 @@
 
 namespace {
 
-bool fail(int message) {
+bool fail(CompileMessage message) {
     return fail_with(message);
 }
 
@@ -34,7 +34,7 @@ bool print_list(CompilerContext* ctx, Statement* st, uint8_t opcode) {
         extract_item(text + pos, item, ";");
         if (item.empty()) {
             if (items.empty()) break; // a leading ';' gives the empty form
-            return fail(11);
+            return fail(MSG_PRINT);
         }
         std::string name;
         Operand* known = nullptr;
@@ -43,12 +43,12 @@ bool print_list(CompilerContext* ctx, Statement* st, uint8_t opcode) {
             items.push_back(*known);
         } else {
             int type = argument_type(ctx, item.c_str());
-            if (type != 1 && type != 2) return fail(11);
+            if (type != 1 && type != 2) return fail(MSG_PRINT);
             Operand* temp = new_temp(ctx, type == 2 ? TYPE_STRING : TYPE_NUMBER);
-            if (!compile_expression(ctx, item.c_str(), temp)) return fail(11);
+            if (!compile_expression(ctx, item.c_str(), temp)) return fail(MSG_PRINT);
             items.push_back(*temp);
         }
-        if (items.size() > 10) return fail(11);
+        if (items.size() > 10) return fail(MSG_PRINT);
         // The item ends at its ';' or at the end of the statement.
         bool quoted = false;
         while (text[pos] && (quoted || text[pos] != ';')) {
@@ -64,7 +64,7 @@ bool print_list(CompilerContext* ctx, Statement* st, uint8_t opcode) {
     if (items.empty()) {
         emit_word(MARK_END_LIST);
     } else if (!emit_item_list(ctx, items)) {
-        return fail(35);
+        return fail(MSG_OUT_OF_MEMORY);
     }
     uint32_t end = code_position();
     g_codeBuffer.position = length_at;
@@ -81,7 +81,7 @@ bool jump_to_label(CompilerContext* ctx, Statement* st, uint8_t opcode) {
         while (is_digit(text[pos]))
             target += text[pos++];
     } else if (!scan_name(text + pos, target)) {
-        return fail(4);
+        return fail(MSG_GOSUB);
     }
     uint32_t position = find_label(ctx, target);
     emit_op(opcode);
@@ -89,7 +89,7 @@ bool jump_to_label(CompilerContext* ctx, Statement* st, uint8_t opcode) {
         emit_address(position);
         return false;
     }
-    if (!add_pending(ctx, REF_LABEL, target, 0)) return fail(35);
+    if (!add_pending(ctx, REF_LABEL, target, 0)) return fail(MSG_OUT_OF_MEMORY);
     seek_buffer(BUFFER_CODE, 3, 1);
     return false;
 }
@@ -99,10 +99,10 @@ bool count_step(CompilerContext* ctx, Statement* st, uint8_t opcode) {
     int pos = skip_blanks(st->text.data(), st->position);
     Operand* v = nullptr;
     if (scan_name(st->text.data() + pos, name)) v = find_variable(ctx, name);
-    if (v && is_constant_operand(v)) return fail(6);
-    if (!v || v->type != TYPE_NUMBER) return fail(0);
+    if (v && is_constant_operand(v)) return fail(MSG_CONST_WRITTEN);
+    if (!v || v->type != TYPE_NUMBER) return fail(MSG_PARSE_ERROR);
     emit_op(opcode);
-    if (!emit_operand(ctx, *v)) return fail(35);
+    if (!emit_operand(ctx, *v)) return fail(MSG_OUT_OF_MEMORY);
     return false;
 }
 
@@ -137,32 +137,32 @@ bool handle_assignment(CompilerContext* ctx, Statement* st) {
             new_variable(ctx, name);
             return compile_text(ctx, statement_rest(st));
         }
-        if (is_constant_operand(v)) return fail(6);
+        if (is_constant_operand(v)) return fail(MSG_CONST_WRITTEN);
         std::string scanned;
         int pos = skip_blanks(text, st->position);
         pos = skip_blanks(text, pos + scan_name(text + pos, scanned));
         if (text[pos]) ++pos; // the '='
         pos = skip_blanks(text, pos);
-        if (!compile_expression(ctx, text + pos, v)) return fail(0);
+        if (!compile_expression(ctx, text + pos, v)) return fail(MSG_PARSE_ERROR);
         return false;
     }
     ArrayRecord* array = find_array(ctx, name);
-    if (!array) return fail(0);
-    if (array->kind == 2) return fail(6);
+    if (!array) return fail(MSG_PARSE_ERROR);
+    if (array->kind == 2) return fail(MSG_CONST_WRITTEN);
     int pos = skip_blanks(text, st->position);
     Operand* t1 = new_temp(ctx, element_type(array));
     Operand element;
     int consumed = 0;
-    if (!element_target(ctx, text + pos, array, &element, &consumed)) return fail(0);
+    if (!element_target(ctx, text + pos, array, &element, &consumed)) return fail(MSG_PARSE_ERROR);
     t1->offset = element.offset;
     pos = skip_blanks(text, pos + consumed);
     if (text[pos]) ++pos; // the '='
     pos = skip_blanks(text, pos);
     Operand* t2 = new_temp(ctx, element_type(array));
-    if (!compile_expression(ctx, text + pos, t2)) return fail(0);
+    if (!compile_expression(ctx, text + pos, t2)) return fail(MSG_PARSE_ERROR);
     emit_op(OP_MOV);
     emit_word(type_word(element_type(array)));
-    if (!emit_operand(ctx, *t2) || !emit_operand(ctx, element)) return fail(35);
+    if (!emit_operand(ctx, *t2) || !emit_operand(ctx, element)) return fail(MSG_OUT_OF_MEMORY);
     return false;
 }
 
@@ -180,45 +180,47 @@ bool handle_input(CompilerContext* ctx, Statement* st) {
         int close = pos + 1;
         while (text[close] && text[close] != '"')
             ++close;
-        if (text[close] != '"') return fail(5);
+        if (text[close] != '"') return fail(MSG_INPUT);
         std::string print = "print " + std::string(text + pos, size_t(close - pos + 1));
-        if (print.size() >= LINE_CAPACITY || compile_text(ctx, print.c_str())) return fail(5);
+        if (print.size() >= LINE_CAPACITY || compile_text(ctx, print.c_str()))
+            return fail(MSG_INPUT);
         pos = close + 1;
         pos += skip_separator(text, pos);
     }
-    if (!text[pos]) return fail(5);
+    if (!text[pos]) return fail(MSG_INPUT);
     std::vector<Operand> items;
     while (text[pos]) {
         std::string name;
         int length = scan_name(text + pos, name);
-        if (!length) return fail(5);
+        if (!length) return fail(MSG_INPUT);
         if (text[pos + length] == '(') {
             ArrayRecord* array = find_array(ctx, name);
-            if (!array) return fail(0);
-            if (array->kind == 2) return fail(6);
+            if (!array) return fail(MSG_PARSE_ERROR);
+            if (array->kind == 2) return fail(MSG_CONST_WRITTEN);
             // The element's place is given back at once; only its offset is kept.
             TempState before = save_temps(ctx);
             new_temp(ctx, element_type(array));
             restore_temps(ctx, before);
             Operand element;
             int consumed = 0;
-            if (!element_target(ctx, text + pos, array, &element, &consumed)) return fail(0);
+            if (!element_target(ctx, text + pos, array, &element, &consumed))
+                return fail(MSG_PARSE_ERROR);
             items.push_back(element);
             pos += consumed;
         } else {
             Operand* v = find_variable(ctx, name);
-            if (v && is_constant_operand(v)) return fail(6);
+            if (v && is_constant_operand(v)) return fail(MSG_CONST_WRITTEN);
             if (!v) v = new_variable(ctx, name);
             items.push_back(*v);
             pos += length;
         }
-        if (items.size() > 10) return fail(0);
+        if (items.size() > 10) return fail(MSG_PARSE_ERROR);
         pos = skip_blanks(text, pos);
         if (!text[pos]) break;
         pos = skip_blanks(text, pos + 1);
     }
     emit_op(OP_INPUT);
-    if (!emit_item_list(ctx, items)) return fail(35);
+    if (!emit_item_list(ctx, items)) return fail(MSG_OUT_OF_MEMORY);
     return false;
 }
 

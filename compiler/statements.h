@@ -8,8 +8,8 @@
 #include "compiler/compiler_context.h"
 
 // Leaves the message and reports failure.
-inline bool fail_with(int message) {
-    g_errorCode = uint16_t(message);
+inline bool fail_with(CompileMessage message) {
+    g_errorCode = message;
     return true;
 }
 // The statement's text from its position on.

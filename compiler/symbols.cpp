@@ -43,7 +43,7 @@ Operand* new_variable(CompilerContext* ctx, const std::string& name) {
     v->number = p->next_variable_number++;
     v->kind = KIND_LOCAL;
     v->name = name;
-    v->type = uint8_t(type);
+    v->type = ValueType(type);
     v->offset = uint16_t(p->variable_size);
     p->variable_size += value_size(type);
     ++p->variable_count;
@@ -72,7 +72,7 @@ Operand* new_temp(CompilerContext* ctx, int type) {
         ctx->table_overflow = true;
     *t = Operand{};
     t->kind = KIND_TEMP;
-    t->type = uint8_t(type);
+    t->type = ValueType(type);
     t->offset = p->temp.offset;
     p->temp.offset = uint16_t(p->temp.offset + value_size(type));
     ++p->temp.position;
@@ -98,7 +98,7 @@ Operand* new_image_constant(CompilerContext* ctx, const char* bytes, int size, i
     *c = Operand{};
     c->number = uint16_t(1024 + ctx->constant_count);
     c->kind = KIND_IMAGE;
-    c->type = uint8_t(type);
+    c->type = ValueType(type);
     c->offset = uint16_t(size);
     c->link = g_dataBuffer.position;
     for (int i = 0; i < size; ++i)
@@ -163,7 +163,7 @@ uint32_t find_label(CompilerContext* ctx, const std::string& name) {
 
 bool define_label(CompilerContext* ctx, const std::string& name) {
     if (ctx->labels.size() >= MAX_LABELS) {
-        g_errorCode = 59;
+        g_errorCode = MSG_TOO_MANY_LABELS;
         return false;
     }
     ctx->labels.push_back(LabelEntry{name, code_position()});

@@ -1,4 +1,4 @@
-#include "fls_file.h"
+#include "flsmake/fls_file.h"
 
 #include "platform/byte_order.h"
 

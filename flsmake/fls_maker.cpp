@@ -1,7 +1,7 @@
-#include "fls_maker.h"
+#include "flsmake/fls_maker.h"
 
 #include "platform/byte_file.h"
-#include "fls_file.h"
+#include "flsmake/fls_file.h"
 #include "platform/gb2312.h"
 
 #include <algorithm>

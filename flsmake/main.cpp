@@ -1,4 +1,4 @@
-#include "fls_maker.h"
+#include "flsmake/fls_maker.h"
 
 int main(int argc, char** argv) {
     return flsmake_main(argc, argv);

@@ -123,12 +123,19 @@ constexpr uint32_t DATA_BUFFER_SIZE = 409600;
 
 // .bsc header: 64 fixed bytes, the global area size, the code length, then the
 // main program's DATA-pointer record; the first instruction follows at 0x4B.
-constexpr uint32_t BSC_NAME = 0x02;
-constexpr uint32_t BSC_MAKER = 0x22;
+constexpr uint32_t BSC_TAG = 0x00;   // a byte of BSC_TAG_VALUE; the interpreter does not read it
+constexpr uint32_t BSC_NAME = 0x02;  // the program's name, GB2312, NUL-terminated
+constexpr uint32_t BSC_MAKER = 0x22; // "KOV LTD."
+constexpr uint32_t BSC_TAG2 = 0x3E;  // a second byte of BSC_TAG_VALUE
+constexpr uint8_t BSC_TAG_VALUE = 16;
 constexpr uint32_t BSC_GLOBAL_SIZE = 0x40;
 constexpr uint32_t BSC_LENGTH = 0x42;
 constexpr uint32_t BSC_MAIN_DATA = 0x46;
 constexpr uint32_t BSC_HEADER_SIZE = 70;
+// The main program's DATA record: item count (word) and code address (3 bytes).
+constexpr uint32_t BSC_MAIN_DATA_SIZE = 5;
+constexpr uint32_t BSC_CODE_START = BSC_HEADER_SIZE + BSC_MAIN_DATA_SIZE; // 0x4B
+static_assert(BSC_MAIN_DATA == BSC_HEADER_SIZE && BSC_CODE_START == 0x4B);
 
 // Sizes of the two value types.
 constexpr uint16_t NUMBER_SIZE = 2;

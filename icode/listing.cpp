@@ -273,11 +273,10 @@ std::string list_code(const uint8_t* code, size_t size, uint32_t origin, bool ad
 }
 
 std::string list_bsc(const uint8_t* bytes, size_t size) {
-    constexpr size_t CODE_START = BSC_HEADER_SIZE + 5;
-    if (size < CODE_START) return "not a .bsc file: " + std::to_string(size) + " bytes\n";
+    if (size < BSC_CODE_START) return "not a .bsc file: " + std::to_string(size) + " bytes\n";
     std::string out;
     out += "name     " + text_field(bytes + BSC_NAME, BSC_MAKER - BSC_NAME) + "\n";
-    out += "maker    " + text_field(bytes + BSC_MAKER, BSC_GLOBAL_SIZE - BSC_MAKER - 2) + "\n";
+    out += "maker    " + text_field(bytes + BSC_MAKER, BSC_TAG2 - BSC_MAKER) + "\n";
     uint16_t global_size = get_le16(bytes + BSC_GLOBAL_SIZE);
     uint32_t length = get_le32(bytes + BSC_LENGTH);
     uint64_t constants_end = uint64_t(BSC_MAIN_DATA) + length;
@@ -290,22 +289,22 @@ std::string list_bsc(const uint8_t* bytes, size_t size) {
     out += "data     " + std::to_string(data_count) + " items @" + hex_address(data_at) + "\n";
 
     // The code runs from behind the header to the first data block it names.
-    size_t end = std::min<uint64_t>(size, std::max<uint64_t>(constants_end, CODE_START));
+    size_t end = std::min<uint64_t>(size, std::max<uint64_t>(constants_end, BSC_CODE_START));
     {
         Decoder scout(bytes, end, 0);
-        scout.seek(CODE_START);
+        scout.seek(BSC_CODE_START);
         sweep(scout, end, true);
         std::set<uint32_t> data = scout.data_addresses();
         if (data_count) data.insert(data_at);
         for (uint32_t at : data)
-            if (at >= CODE_START && at < end) {
+            if (at >= BSC_CODE_START && at < end) {
                 end = at;
                 break;
             }
     }
     out += "code\n";
     Decoder d(bytes, end, 0);
-    d.seek(CODE_START);
+    d.seek(BSC_CODE_START);
     out += sweep(d, end, true);
     size_t data_end = std::min<uint64_t>(size, std::max<uint64_t>(constants_end, end));
     for (size_t at = end; at < data_end; at += 16) {

@@ -23,13 +23,24 @@ LAYERS = [
     ("halden/dialog", ["gui", "interp", "compiler", "halden/device", "platform"]),
     ("tools/fontgen", ["halden/device", "platform"]),
     ("tools/zqasm", ["platform"]),
+    ("image", ["platform"]),
+    ("raster", ["platform"]),
+    ("gui", ["platform"]),
+    ("simvm", ["tools/zqasm", "raster", "image", "platform"]),
+    ("companions", ["tools/zqasm", "gui", "raster", "platform"]),
+    ("tessel", ["gui", "image", "raster", "platform"]),
+    ("ventra", ["gui", "platform"]),
+    ("flsmake", ["platform"]),
+    ("bench", ["tessel", "image", "raster", "platform"]),
+    ("fuzz", ["interp", "compiler", "halden/device", "icode", "simvm", "tessel", "ventra",
+              "flsmake", "image", "raster", "platform"]),
 ]
 
 # A library whose users may include only these of its headers; the rest are its
 # internals. Libraries not listed export every header.
 PUBLIC = {
     "compiler": ["compiler/compile_driver.h", "compiler/compile_messages.h"],
-    "interp": ["interp/interp.h", "interp/emulator_start.h"],
+    "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h"],
     "halden/device": None,
 }
 # Headers a library's internals leave open to the tests of the layers above.

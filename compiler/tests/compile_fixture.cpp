@@ -59,10 +59,11 @@ void LiveCompile::TearDown() {
 
 std::string LiveCompile::code(const std::string& statement) {
     uint32_t before = g_codeBuffer.position;
-    g_errorCode = 0;
+    g_errorCode = MSG_PARSE_ERROR;
     // A failed statement keeps its temporaries; each case starts from none.
     m_ctx.current->temp = TempState{0, 0, 0};
-    if (compile_text(&m_ctx, statement.c_str())) return "fail:" + std::to_string(g_errorCode);
+    if (compile_text(&m_ctx, statement.c_str()))
+        return std::string("fail:") + g_compileMessageNames[g_errorCode];
     return hex(g_codeBuffer.bytes.get() + before, g_codeBuffer.position - before);
 }
 
@@ -88,7 +89,7 @@ ArrayRecord* LiveCompile::add_array(const std::string& name, int type, int bound
     ArrayRecord& a = p->arrays[p->array_count++];
     a.name = name;
     a.kind = uint8_t(kind);
-    a.type = uint8_t(type);
+    a.type = ValueType(type);
     a.dimensions = bound2 < 0 ? 1 : 2;
     a.extent1 = uint16_t(bound1 + 1);
     a.extent2 = uint16_t(bound2 < 0 ? 0 : bound2 + 1);

@@ -34,10 +34,10 @@ class LiveCompile : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // The hex of the code the statement wrote, or "fail:N" with its message.
+    // The hex of the code the statement wrote, or "fail:NAME" with its message.
     std::string code(const std::string& statement);
     // The disassembly of the code the statement wrote, its instructions joined
-    // with " | ", or "fail:N" with its message.
+    // with " | ", or "fail:NAME" with its message.
     std::string listing(const std::string& statement);
     ArrayRecord* add_array(const std::string& name, int type, int bound1, int bound2 = -1,
                            int kind = 0);

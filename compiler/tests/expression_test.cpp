@@ -9,7 +9,7 @@ class ExpressionTest : public LiveCompile {};
 
 struct Shape {
     const char* statement;
-    const char* code; // the disassembly, instructions joined by " | ", or "fail:N"
+    const char* code; // the disassembly, instructions joined by " | ", or "fail:NAME"
 };
 
 TEST_F(ExpressionTest, CodeShapes) {
@@ -48,24 +48,24 @@ TEST_F(ExpressionTest, CodeShapes) {
         {"A = ABS(B + 1)", "ADD num, #1, L34, L0 | BUILTIN ABS L0 -> L32"},
         {"A = STRLEN(X$) + 1", "BUILTIN STRLEN L0 -> L32 | ADD num, #1, L32, L32"},
         // Failures.
-        {"A = (B", "fail:0"},
-        {"A = B)", "fail:0"},
-        {"A = ", "fail:0"},
-        {"A = B C", "fail:0"},
-        {"A = 2 (3)", "fail:0"},
-        {"A = - NOT 1", "fail:0"},
-        {"A = 7 \\ 2", "fail:0"},
-        {"A = \"ab\" + 1", "fail:0"},
+        {"A = (B", "fail:PARSE_ERROR"},
+        {"A = B)", "fail:PARSE_ERROR"},
+        {"A = ", "fail:PARSE_ERROR"},
+        {"A = B C", "fail:PARSE_ERROR"},
+        {"A = 2 (3)", "fail:PARSE_ERROR"},
+        {"A = - NOT 1", "fail:PARSE_ERROR"},
+        {"A = 7 \\ 2", "fail:PARSE_ERROR"},
+        {"A = \"ab\" + 1", "fail:PARSE_ERROR"},
         {"X$ = \"0123456789012345678901234567890\"", "MOV str, K@0000, L0"},
-        {"X$ = \"01234567890123456789012345678901\"", "fail:0"},
-        {"X$ = \"abc", "fail:0"},
-        {"A = CLSPART(0, 0, 1, 1)", "fail:0"},
-        {"A = GETKEY", "fail:0"},
-        {"A = GETKEY(1)", "fail:0"},
-        {"A = ABS()", "fail:0"},
-        {"A = ABS(X$)", "fail:0"},
-        {"A = B # C", "fail:0"},
-        {"X$ = 5", "fail:0"},
+        {"X$ = \"01234567890123456789012345678901\"", "fail:PARSE_ERROR"},
+        {"X$ = \"abc", "fail:PARSE_ERROR"},
+        {"A = CLSPART(0, 0, 1, 1)", "fail:PARSE_ERROR"},
+        {"A = GETKEY", "fail:PARSE_ERROR"},
+        {"A = GETKEY(1)", "fail:PARSE_ERROR"},
+        {"A = ABS()", "fail:PARSE_ERROR"},
+        {"A = ABS(X$)", "fail:PARSE_ERROR"},
+        {"A = B # C", "fail:PARSE_ERROR"},
+        {"X$ = 5", "fail:PARSE_ERROR"},
     };
     for (const Shape& c : cases) {
         std::string got = listing(c.statement);
@@ -75,18 +75,19 @@ TEST_F(ExpressionTest, CodeShapes) {
 
 TEST_F(ExpressionTest, StringRoutinesWriteOnlyIntoStringVariables) {
     // Arguments other than plain variables are first compiled into temporaries.
-    EXPECT_EQ(code("STRCPY(X$, \"a\")"), squeeze("51 FCFF FAFF000000 0000  52 02 0000 0000"));
-    EXPECT_EQ(code("Y$ = X$"), squeeze("51 FCFF 0000 2600"));
-    EXPECT_EQ(code("STRCAT(Y$, X$)"), squeeze("52 19 2600 0000"));
-    EXPECT_EQ(code("STRCPY(\"a\", X$)"), "fail:34");
-    EXPECT_EQ(code("STRNCAT(X$ + Y$, X$, 2)"), "fail:34");
-    EXPECT_EQ(code("STRCAT(A, X$)"), "fail:34");
-    // A routine with a value is no statement; SYSPRTSTRG's third operand is typed.
-    EXPECT_EQ(code("ABS(1)"), "fail:34");
-    EXPECT_EQ(code("SYSPRTSTRG(1, 2, X$)"),
-              squeeze("51 FDFF FBFF0100 0000  51 FDFF FBFF0200 0200  52 07 0000 0200 FCFF 0000"));
-    EXPECT_EQ(code("SYSPUTCHAR(1, 2, \xB0\xA1)"),
-              squeeze("51 FDFF FBFF0100 0000  51 FDFF FBFF0200 0200  52 06 0000 0200 FBFFA1B0"));
+    EXPECT_EQ(listing("STRCPY(X$, \"a\")"), "MOV str, K@0000, L0 | BUILTIN STRCPY L0, L0");
+    EXPECT_EQ(listing("Y$ = X$"), "MOV str, L0, L38");
+    EXPECT_EQ(listing("STRCAT(Y$, X$)"), "BUILTIN STRCAT L38, L0");
+    EXPECT_EQ(listing("STRCPY(\"a\", X$)"), "fail:FUNCTION");
+    EXPECT_EQ(listing("STRNCAT(X$ + Y$, X$, 2)"), "fail:FUNCTION");
+    EXPECT_EQ(listing("STRCAT(A, X$)"), "fail:FUNCTION");
+    // A routine with a value is no statement; SYSPRTSTRG's third operand is typed;
+    // SYSPUTCHAR takes a GB2312 character as its two bytes.
+    EXPECT_EQ(listing("ABS(1)"), "fail:FUNCTION");
+    EXPECT_EQ(listing("SYSPRTSTRG(1, 2, X$)"),
+              "MOV num, #1, L0 | MOV num, #2, L2 | BUILTIN SYSPRTSTRG L0, L2, str L0");
+    EXPECT_EQ(listing("SYSPUTCHAR(1, 2, \xB0\xA1)"),
+              "MOV num, #1, L0 | MOV num, #2, L2 | BUILTIN SYSPUTCHAR L0, L2, #-20319");
 }
 
 TEST_F(ExpressionTest, ArrayElements) {
@@ -96,7 +97,7 @@ TEST_F(ExpressionTest, ArrayElements) {
     m_ctx.current->arrays[2].base = 0;
     const Shape cases[] = {
         {"A = T(10)", "MOV num, L58, L32"},
-        {"A = T(11)", "fail:0"},
+        {"A = T(11)", "fail:PARSE_ERROR"},
         // A read of the destination still waiting keeps the element out of it.
         {"A = A + T(1)", "MOV num, L40, L0 | ADD num, L0, L32, L0 | MOV num, L0, L32"},
         {"A = T(B)", "MOV num, L34, L0 | INDEX form 1; L0, base 38 | MOV num, [L0], L32"},
@@ -104,13 +105,13 @@ TEST_F(ExpressionTest, ArrayElements) {
         {"X$ = S$(1, B)", "MOV num, #1, L0 | MOV num, L34, L2 | INDEX form 4; L0, dim 4, L2, base "
                           "60 | MOV str, [L0], L0"},
         {"A = G(B)", "MOV num, L34, L0 | INDEX form 1; L0, base 0 | MOV num, G[L0], L32"},
-        {"A = T(1, 2)", "fail:0"},
+        {"A = T(1, 2)", "fail:PARSE_ERROR"},
         {"T(3) = B + 1", "ADD num, #1, L34, L2 | MOV num, L2, L44"},
         {"T(B) = 7",
          "MOV num, L34, L2 | INDEX form 1; L2, base 38 | MOV num, #7, L4 | MOV num, L4, [L2]"},
         {"G(1) = 2", "MOV num, #2, L2 | MOV num, L2, G2"},
-        {"T(1) = X$", "fail:0"},
-        {"U(1) = 1", "fail:0"},
+        {"T(1) = X$", "fail:PARSE_ERROR"},
+        {"U(1) = 1", "fail:PARSE_ERROR"},
     };
     for (const Shape& c : cases) {
         std::string got = listing(c.statement);

@@ -10,7 +10,7 @@ class StatementTest : public LiveCompile {};
 
 struct Shape {
     const char* statement;
-    const char* code; // the disassembly, instructions joined by " | ", or "fail:N"
+    const char* code; // the disassembly, instructions joined by " | ", or "fail:NAME"
 };
 
 TEST_F(StatementTest, CodeShapes) {
@@ -21,26 +21,26 @@ TEST_F(StatementTest, CodeShapes) {
         {"print A; B;", "PRINT len 10; num L32, num L34"},
         {"PRINT A + 1", "ADD num, #1, L32, L0 | PRINT len 6; num L0"},
         {"PRINT \"a;b\"", "MOV str, K@0000, L0 | PRINT len 6; str L0"},
-        {"PRINT 1,2", "fail:11"},
-        {"PRINT A;;B", "fail:11"},
+        {"PRINT 1,2", "fail:PRINT"},
+        {"PRINT A;;B", "fail:PRINT"},
         {"PRINT 1;2;3;4;5;6;7;8;9;10", nullptr},
-        {"PRINT 1;2;3;4;5;6;7;8;9;10;11", "fail:11"},
-        {"PRINT .5", "fail:11"},
-        {"PRINT(1)", "fail:0"},
+        {"PRINT 1;2;3;4;5;6;7;8;9;10;11", "fail:PRINT"},
+        {"PRINT .5", "fail:PRINT"},
+        {"PRINT(1)", "fail:PARSE_ERROR"},
         {"XPRINT A", "XPRINT len 6; num L32"},
         {"INPUT A, B$", "INPUT num L32, str L38"},
         {"INPUT \"Name\"; X$", "MOV str, K@0000, L0 | PRINT len 6; str L0 | INPUT str L0"},
-        {"INPUT \"Name\"", "fail:5"},
-        {"INPUT \"Name", "fail:5"},
-        {"INPUT", "fail:5"},
-        {"INPUT 5", "fail:5"},
+        {"INPUT \"Name\"", "fail:INPUT"},
+        {"INPUT \"Name", "fail:INPUT"},
+        {"INPUT", "fail:INPUT"},
+        {"INPUT 5", "fail:INPUT"},
         {"INPUT A,B,C,A,B,C,A,B,C,A", nullptr},
-        {"INPUT A,B,C,A,B,C,A,B,C,A,B", "fail:0"},
+        {"INPUT A,B,C,A,B,C,A,B,C,A,B", "fail:PARSE_ERROR"},
         {"INC A", "INC L32"},
         {"dec  B", "DEC L34"},
-        {"INC X$", "fail:0"},
-        {"INC NOBODY", "fail:0"},
-        {"INC", "fail:0"},
+        {"INC X$", "fail:PARSE_ERROR"},
+        {"INC NOBODY", "fail:PARSE_ERROR"},
+        {"INC", "fail:PARSE_ERROR"},
         {"CLS", "CLS"},
         {"RETURN", "RETURN"},
         {"PAUSE", "PAUSE"},
@@ -49,20 +49,20 @@ TEST_F(StatementTest, CodeShapes) {
         {"LET A = 1", "MOV num, #1, L32"},
         {"LET LET A = B", "MOV num, L34, L32"},
         {"LOCATE(1, 2)", "MOV num, #1, L0 | MOV num, #2, L2 | BUILTIN LOCATE L0, L2"},
-        {"GETKEY()", "fail:34"},
-        {"GOTO", "fail:4"},
-        {"GOSUB +", "fail:4"},
+        {"GETKEY()", "fail:FUNCTION"},
+        {"GOTO", "fail:GOSUB"},
+        {"GOSUB +", "fail:GOSUB"},
         // Reserved words, keywords without handlers yet, and words that are no keyword.
-        {"CALL X", "fail:0"},
-        {"EXIT", "fail:0"},
-        {"QUIT", "fail:0"},
-        {"THEN", "fail:0"},
-        {"AS", "fail:0"},
-        {"ENDIF", "fail:0"},
+        {"CALL X", "fail:PARSE_ERROR"},
+        {"EXIT", "fail:PARSE_ERROR"},
+        {"QUIT", "fail:PARSE_ERROR"},
+        {"THEN", "fail:PARSE_ERROR"},
+        {"AS", "fail:PARSE_ERROR"},
+        {"ENDIF", "fail:PARSE_ERROR"},
         {"END  IF", "END"},
-        {"END\xB0\xA1", "fail:0"},
-        {"A B", "fail:0"},
-        {"A$ = 1", "fail:0"},
+        {"END\xB0\xA1", "fail:PARSE_ERROR"},
+        {"A B", "fail:PARSE_ERROR"},
+        {"A$ = 1", "fail:PARSE_ERROR"},
     };
     for (const Shape& c : cases) {
         std::string got = listing(c.statement);
@@ -74,9 +74,9 @@ TEST_F(StatementTest, CodeShapes) {
 }
 
 TEST_F(StatementTest, AssignmentDeclaresByItsName) {
-    EXPECT_EQ(code("N = 1"), squeeze("51 FDFF FBFF0100 2600"));
-    EXPECT_EQ(code("n = n + 1"), squeeze("39 FDFF FBFF0100 2600 2600"));
-    EXPECT_EQ(code("S$ = \"x\""), squeeze("51 FCFF FAFF000000 2800"));
+    EXPECT_EQ(listing("N = 1"), "MOV num, #1, L38");
+    EXPECT_EQ(listing("n = n + 1"), "ADD num, #1, L38, L38");
+    EXPECT_EQ(listing("S$ = \"x\""), "MOV str, K@0000, L40");
     EXPECT_EQ(m_ctx.current->variable_size, 0x48u);
 }
 

@@ -1,7 +1,7 @@
 #include "platform/byte_file.h"
 #include "platform/byte_order.h"
-#include "fls_file.h"
-#include "fls_maker.h"
+#include "flsmake/fls_file.h"
+#include "flsmake/fls_maker.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -47,9 +47,9 @@ int compile_command(const char* source, const char* dest) {
         shown = text;
         any = true;
     });
-    compile_file(source, dest);
+    CompileMessage outcome = compile_file(source, dest);
     if (any) std::printf("%s\n", shown.c_str());
-    return any && shown == g_compileMessages[MESSAGE_SUCCESS] ? 0 : 1;
+    return any && outcome == MSG_SUCCESS ? 0 : 1;
 }
 
 int run_command(int argc, char** argv) {
@@ -81,7 +81,7 @@ int run_command(int argc, char** argv) {
     }
 
     EmuScreen screen;
-    screen.Create(kScreenWidth, kScreenHeight, nullptr);
+    screen.Create(kScreenWidth, kScreenHeight);
     screen.SetInkColour(make_colour(0x00, 0x00, 0x0F));
     screen.Clear();
     if (!start_emulator(&screen)) {

@@ -1,17 +1,21 @@
 #include "halden/device/emu_screen.h"
 
 #include <new>
+#include <utility>
 
 EmuScreen::~EmuScreen() {
     delete[] m_pixels;
 }
 
-bool EmuScreen::Create(int width, int height, ScreenSink* dc) {
+ScreenSink EmuScreen::set_sink(ScreenSink sink) {
+    return std::exchange(m_sink, std::move(sink));
+}
+
+bool EmuScreen::Create(int width, int height) {
     delete[] m_pixels;
     m_pixels = nullptr;
     m_width = width;
     m_height = height;
-    m_dc = dc;
     m_info = ScreenBitmapInfo{};
     if (width < 1 || width > kMaxScreenSide || height < 1 || height > kMaxScreenSide) return false;
     m_pixels = new (std::nothrow) uint8_t[size_t(width) * size_t(height) * 3];
@@ -51,5 +55,5 @@ bool EmuScreen::IsInk(int x, int y) const {
 }
 
 void EmuScreen::Show(int x, int y) const {
-    if (m_dc && m_pixels) m_dc->Paint(x, y, m_info, m_pixels);
+    if (m_sink && m_pixels) m_sink(x, y, m_info, m_pixels);
 }

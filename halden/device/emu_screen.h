@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Colours are 32-bit colour words: red in bits 0-7, green 8-15, blue 16-23.
 constexpr uint32_t make_colour(uint8_t red, uint8_t green, uint8_t blue) {
@@ -29,15 +30,12 @@ struct ScreenBitmapInfo {
     uint32_t colour_table_entry = 0;
 };
 
-// Where Show copies the picture: the dialog's window. The window front end
-// implements it; tests record what they receive.
-class ScreenSink {
-public:
-    virtual ~ScreenSink() = default;
-    // pixels: info.height rows of info.width pixels, bottom row first, three bytes a
-    // pixel (blue, green, red); to be drawn 1:1 with its top-left corner at (x, y).
-    virtual void Paint(int x, int y, const ScreenBitmapInfo& info, const uint8_t* pixels) = 0;
-};
+// Where Show copies the picture: the dialog's window, which installs it with
+// set_sink; tests record what they receive. pixels: info.height rows of
+// info.width pixels, bottom row first, three bytes a pixel (blue, green, red); to
+// be drawn 1:1 with its top-left corner at (x, y).
+using ScreenSink =
+    std::function<void(int x, int y, const ScreenBitmapInfo& info, const uint8_t* pixels)>;
 
 class EmuScreen {
 public:
@@ -48,14 +46,16 @@ public:
 
     // Allocates the picture and paints it with the background. False when the size
     // is not 1..kMaxScreenSide or memory is short; the screen then draws nothing.
-    bool Create(int width, int height, ScreenSink* dc);
+    bool Create(int width, int height);
+    // Installs the sink of Show and returns the previous one (empty: Show does nothing).
+    ScreenSink set_sink(ScreenSink sink);
     void Clear();
     // Pixels outside the picture are ignored.
     void PutPixel(int x, int y, uint32_t colour);
     void PutInk(int x, int y) { PutPixel(x, y, m_ink); }
     // True when the pixel's three bytes are those of the ink colour; false outside.
     bool IsInk(int x, int y) const;
-    // Hands the whole picture to the sink given to Create.
+    // Hands the whole picture to the sink.
     void Show(int x, int y) const;
     void SetInkColour(uint32_t colour) { m_ink = colour; }
 
@@ -74,6 +74,6 @@ private:
     uint32_t m_ink = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    ScreenSink* m_dc = nullptr;
+    ScreenSink m_sink;
     ScreenBitmapInfo m_info;
 };

@@ -143,7 +143,10 @@ CEmulatorDlg::CEmulatorDlg(const QString& font_directory, QWidget* parent)
     for (int& timer : m_timers)
         timer = startTimer(TIMER_PERIOD_MS, Qt::PreciseTimer);
 
-    m_screen.Create(kScreenWidth, kScreenHeight, this);
+    m_screen.Create(kScreenWidth, kScreenHeight);
+    m_screen.set_sink([this](int x, int y, const ScreenBitmapInfo& info, const uint8_t* pixels) {
+        Paint(x, y, info, pixels);
+    });
     m_screen.SetInkColour(make_colour(0x00, 0x00, 0x0F));
     m_screen.Clear();
     start_emulator(&m_screen, m_fontDirectory.toStdString());

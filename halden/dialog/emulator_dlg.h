@@ -46,7 +46,7 @@ std::optional<QString> choose_with_file_dialog(QWidget* parent, const FileChoice
 // gives "Basic dest Files (*.bsc)"; "*.*" stands for every file.
 QStringList qt_name_filters(const QString& windows_filter);
 
-class CEmulatorDlg : public QDialog, private ScreenSink {
+class CEmulatorDlg : public QDialog {
 public:
     // Font files are read from font_directory, or from beside the executable when
     // it is empty.
@@ -80,7 +80,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void Paint(int x, int y, const ScreenBitmapInfo& info, const uint8_t* pixels) override;
+    void Paint(int x, int y, const ScreenBitmapInfo& info, const uint8_t* pixels);
     void create_controls();
     // save: controls into the member strings; otherwise members into controls.
     void update_data(bool save);

@@ -25,7 +25,7 @@ protected:
 
     // A .bsc file of the header, a main DATA record without items, and the code.
     std::string image(const std::vector<uint8_t>& code) {
-        std::vector<uint8_t> bytes(BSC_HEADER_SIZE + 5, 0);
+        std::vector<uint8_t> bytes(BSC_CODE_START, 0);
         bytes.insert(bytes.end(), code.begin(), code.end());
         std::string name = m_dir.file("p" + std::to_string(++m_files) + ".bsc");
         write_whole_file(name, bytes.data(), bytes.size());

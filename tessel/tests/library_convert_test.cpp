@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "message_log.h"
+#include "tessel/tests/message_log.h"
 #include "platform/byte_file.h"
 #include "platform/byte_order.h"
 #include "platform/testing/temp_dir.h"

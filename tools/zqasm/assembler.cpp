@@ -4,6 +4,7 @@
 #include "tools/zqasm/zqasm.h"
 
 #include "platform/gb2312.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,14 +86,6 @@ std::string lower(std::string_view s) {
     for (char& c : r)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return r;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
 }
 
 bool is_name_start(char c) {

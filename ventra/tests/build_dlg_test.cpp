@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "build_fixture.h"
+#include "ventra/tests/build_fixture.h"
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "gui/file_filters.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "build_fixture.h"
+#include "ventra/tests/build_fixture.h"
 
 using namespace build_fixture;
 

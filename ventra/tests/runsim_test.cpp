@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "build_fixture.h"
+#include "ventra/tests/build_fixture.h"
 #include "platform/process.h"
 
 using namespace build_fixture;

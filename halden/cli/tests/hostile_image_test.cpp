@@ -200,7 +200,7 @@ TEST_F(HostileImage, TruncatedAndMutatedFilesEndCleanly) {
         ends_cleanly(bytes);
     }
     for (int round = 0; round < 20; ++round) {
-        std::vector<uint8_t> bytes(BSC_HEADER_SIZE + 5 + random() % 200);
+        std::vector<uint8_t> bytes(BSC_CODE_START + random() % 200);
         for (uint8_t& b : bytes)
             b = uint8_t(random());
         ends_cleanly(bytes);

@@ -18,9 +18,9 @@ RunResult InterpRun::run(const std::string& source, const std::string& keys, uin
     write_whole_file(name + ".bas", source.data(), source.size());
     std::string outcome;
     MessageSink previous = set_message_sink([&](const std::string& text) { outcome = text; });
-    compile_file(name + ".bas", name + ".bsc");
+    CompileMessage message = compile_file(name + ".bas", name + ".bsc");
     set_message_sink(previous);
-    EXPECT_EQ(outcome, g_compileMessages[MESSAGE_SUCCESS]) << source;
+    EXPECT_EQ(message, MSG_SUCCESS) << source << ": " << outcome;
     return run_file(name + ".bsc", keys, timeout_ms);
 }
 
@@ -40,7 +40,7 @@ RunResult InterpRun::run_file(const std::string& path, const std::string& keys,
 }
 
 std::string InterpRun::image(const std::vector<uint8_t>& code, uint16_t global_size) {
-    std::vector<uint8_t> bytes(BSC_HEADER_SIZE + 5, 0);
+    std::vector<uint8_t> bytes(BSC_CODE_START, 0);
     bytes[BSC_GLOBAL_SIZE] = uint8_t(global_size);
     bytes[BSC_GLOBAL_SIZE + 1] = uint8_t(global_size >> 8);
     bytes.insert(bytes.end(), code.begin(), code.end());

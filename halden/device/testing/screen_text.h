@@ -13,7 +13,7 @@
 struct TestScreen {
     EmuScreen screen;
     TestScreen() {
-        screen.Create(kScreenWidth, kScreenHeight, nullptr);
+        screen.Create(kScreenWidth, kScreenHeight);
         screen.SetInkColour(make_colour(0x00, 0x00, 0x0F));
         screen.Clear();
         g_screen = &screen;

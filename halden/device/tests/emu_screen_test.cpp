@@ -14,16 +14,18 @@ std::vector<uint8_t> picture_bytes(const EmuScreen& s) {
     return {s.Pixels(), s.Pixels() + size_t(s.Width()) * size_t(s.Height()) * 3};
 }
 
-struct RecordingSink : ScreenSink {
+struct RecordingSink {
     int calls = 0, x = 0, y = 0;
     ScreenBitmapInfo info;
     const uint8_t* pixels = nullptr;
-    void Paint(int px, int py, const ScreenBitmapInfo& i, const uint8_t* p) override {
-        ++calls;
-        x = px;
-        y = py;
-        info = i;
-        pixels = p;
+    ScreenSink sink() {
+        return [this](int px, int py, const ScreenBitmapInfo& i, const uint8_t* p) {
+            ++calls;
+            x = px;
+            y = py;
+            info = i;
+            pixels = p;
+        };
     }
 };
 
@@ -31,7 +33,7 @@ struct RecordingSink : ScreenSink {
 
 TEST(EmuScreen, KeepsBottomUpBlueGreenRedPixels) {
     EmuScreen s;
-    ASSERT_TRUE(s.Create(160, 96, nullptr));
+    ASSERT_TRUE(s.Create(160, 96));
     std::vector<uint8_t> bytes = picture_bytes(s);
     ASSERT_EQ(bytes.size(), 160u * 96u * 3u);
     for (size_t i = 0; i < bytes.size(); i += 3) {
@@ -57,7 +59,7 @@ TEST(EmuScreen, KeepsBottomUpBlueGreenRedPixels) {
 
 TEST(EmuScreen, IgnoresPixelsOutsideThePicture) {
     EmuScreen s;
-    ASSERT_TRUE(s.Create(160, 96, nullptr));
+    ASSERT_TRUE(s.Create(160, 96));
     s.SetInkColour(kInk);
     std::vector<uint8_t> before = picture_bytes(s);
     const int outside[][2] = {{160, 0}, {0, 96}, {-1, 0}, {0, -1}, {INT_MIN, 5}, {5, INT_MAX}};
@@ -70,7 +72,7 @@ TEST(EmuScreen, IgnoresPixelsOutsideThePicture) {
 
 TEST(EmuScreen, InkIsWhatMatchesTheCurrentInkColour) {
     EmuScreen s;
-    ASSERT_TRUE(s.Create(160, 96, nullptr));
+    ASSERT_TRUE(s.Create(160, 96));
     s.SetInkColour(kInk);
     s.PutPixel(3, 3, kInk); // set with the ink's colour, not through PutInk
     s.PutInk(4, 4);
@@ -88,7 +90,8 @@ TEST(EmuScreen, InkIsWhatMatchesTheCurrentInkColour) {
 TEST(EmuScreen, ShowHandsTheWholePictureToTheSink) {
     RecordingSink sink;
     EmuScreen s;
-    ASSERT_TRUE(s.Create(160, 96, &sink));
+    ASSERT_TRUE(s.Create(160, 96));
+    EXPECT_FALSE(s.set_sink(sink.sink())) << "no sink before";
     s.Show(70, 30);
     ASSERT_EQ(sink.calls, 1);
     EXPECT_EQ(sink.x, 70);
@@ -106,7 +109,8 @@ TEST(EmuScreen, WithoutAPictureNothingIsDrawnOrShown) {
     RecordingSink sink;
     for (auto [w, h] : {std::pair{0, 96}, {160, -1}, {kMaxScreenSide + 1, 96}}) {
         EmuScreen s;
-        EXPECT_FALSE(s.Create(w, h, &sink));
+        EXPECT_FALSE(s.Create(w, h));
+        s.set_sink(sink.sink());
         EXPECT_EQ(s.Pixels(), nullptr);
         g_screen = &s;
         s.PutInk(0, 0);

@@ -1,0 +1,15 @@
+// Small text helpers shared by the readers of text files (profiles, assembler
+// sources).
+#pragma once
+
+#include <cctype>
+#include <string_view>
+
+// The text without the white space (C locale) at either end.
+inline std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
