@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -26,16 +27,18 @@ void Pushed(bool screen) {
 
 SurfaceRecord* SurfaceCreate() {
     if (Screen.Width <= 0 || Screen.Height <= 0) return nullptr;
-    auto* record = new SurfaceRecord;
+    auto record = std::make_unique<SurfaceRecord>();
     record->Width = Screen.Width;
     record->Height = Screen.Height;
     record->BitsPerPixel = Screen.BitsPerPixel;
-    record->Context.Bitmap.resize(Screen.Width, Screen.Height);
-    if (record->Context.Bitmap.empty()) {
-        delete record;
+    // A screen made very large leaves no memory for its surfaces: no surface then.
+    try {
+        record->Context.Bitmap.resize(Screen.Width, Screen.Height);
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return record;
+    if (record->Context.Bitmap.empty()) return nullptr;
+    return record.release();
 }
 
 void SurfaceDestroy(SurfaceRecord* record) {
