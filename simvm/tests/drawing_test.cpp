@@ -402,11 +402,12 @@ TEST_F(PictureTest, HeadlessRunDrawsTheExpectedScreen) {
     ASSERT_TRUE(write_whole_file(folder + "/draw.bin", program.data(), program.size()));
     std::filesystem::copy_file(m_root.file("Quillo/pics.rlb"), folder + "/pics.rlb");
     const std::string shot = m_root.file("shot.png");
-    const std::string command = "timeout 60 " + std::string(SIMVM_EXECUTABLE) + " --run " + folder +
+    const std::string command = "timeout --preserve-status -s KILL 60 " +
+                                std::string(SIMVM_EXECUTABLE) + " --run " + folder +
                                 "/draw.bin --timeout 1 --screen " + shot + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 124); // the time-out, not timeout(1)'s 124 after a minute
+    EXPECT_EQ(WEXITSTATUS(status), 124); // simvm's own time-out
     PngImage got, expected;
     ASSERT_TRUE(read_png_file(shot, got));
     ASSERT_TRUE(read_png_file(std::string(SIMVM_TEST_DATA) + "/draw_expected.png", expected));
