@@ -23,9 +23,6 @@ LAYERS = [
     ("halden/dialog", ["gui", "interp", "compiler", "halden/device", "platform"]),
     ("tools/fontgen", ["halden/device", "platform"]),
     ("tools/zqasm", ["platform"]),
-    ("raster", ["platform"]),
-    ("image", ["platform"]),
-    ("simvm", ["image", "raster", "platform", "tools/zqasm"]),
 ]
 
 # A library whose users may include only these of its headers; the rest are its
