@@ -88,6 +88,9 @@ TEST_F(DrawingTest, SurfacesFillTheirTenSlotsAndCopyToTheScreen) {
     EXPECT_EQ(At(50, 41), kGreen);
     EXPECT_EQ(At(50, 42), 0u);
     EXPECT_EQ(m_frames, 1); // the copy onto the screen only
+    ResetMachine();
+    for (int i = 0; i < kSurfaceCount; ++i)
+        EXPECT_EQ(SurfaceAt(i), nullptr);
 }
 
 TEST_F(DrawingTest, FillsPixelsAndReadingThemBack) {
@@ -314,6 +317,10 @@ TEST_F(PictureTest, LoadsMeasuresAndDrawsPictures) {
     // An all-magenta picture drawn transparently leaves everything as it was.
     EXPECT_EQ(Row(6, 0, 2), (std::vector<uint32_t>{0x808080, 0x808080, 0x808080}));
     EXPECT_EQ(At(5, 6), 0x808080u);
+    // A reset deletes the pictures and gives the table back.
+    ResetMachine();
+    EXPECT_EQ(Pictures.Count, 0);
+    EXPECT_EQ(Pictures.Records, nullptr);
 }
 
 TEST_F(PictureTest, NamesThatOpenNothing) {
