@@ -5,8 +5,10 @@
 #include "simvm/machine.h"
 
 #include "simvm/console.h"
+#include "simvm/pictures.h"
 #include "simvm/services.h"
 #include "simvm/string_table.h"
+#include "simvm/surfaces.h"
 
 #include <climits>
 #include <cstdio>
@@ -434,6 +436,8 @@ void RaiseMachineFault(MachineFault fault, uint32_t offset, uint32_t detail) {
 
 void ResetMachine() {
     ResetStrings();
+    ReleasePictures();
+    DestroySurfaces();
     std::memcpy(Machine.R, Machine.InitialR, sizeof Machine.R);
     Machine.Halt = 0;
     Machine.Fault = MachineFault::None;

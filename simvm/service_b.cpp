@@ -1,13 +1,16 @@
 // Service group B: the dispatcher of numbers 0-71. The console, key, file,
-// data-area, surface and picture services are the simulator's services layer;
-// until it is plugged in, their numbers do nothing.
+// data-area, surface, picture and pen services live with their concerns.
 #include "simvm/services.h"
 
 #include "platform/sleep_time.h"
 #include "simvm/console.h"
+#include "simvm/data_files.h"
 #include "simvm/event_queue.h"
 #include "simvm/machine.h"
+#include "simvm/pens.h"
+#include "simvm/pictures.h"
 #include "simvm/string_table.h"
+#include "simvm/surfaces.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,9 +21,6 @@ namespace {
 using ServiceBHandler = void (*)(uint32_t argument);
 
 void Nothing(uint32_t) {}
-
-// Services of the simulator layer that is not plugged in yet.
-void Pending(uint32_t) {}
 
 void WriteFormatted(const char* format, auto value) {
     char text[64];
@@ -65,8 +65,10 @@ void WriteString(uint32_t argument) {
     ConsoleWrite(LineEnd ? "\r\n" : "");
 }
 
+PauseHandler g_pause = sleep_milliseconds;
+
 void Pause(uint32_t) {
-    sleep_milliseconds(Machine.R[7]);
+    g_pause(Machine.R[7]);
 }
 
 void SeedRandom(uint32_t) {
@@ -80,81 +82,87 @@ void NextRandom(uint32_t) {
 }
 
 const ServiceBHandler kServicesB[kServiceBCount] = {
-    WriteIntegerLine,      // 0
-    WriteString<true>,     // 1
-    WriteString<false>,    // 2
-    WriteInteger,          // 3
-    WriteCharacter,        // 4
-    WriteFloat,            // 5
-    Nothing,               // 6
-    Nothing,               // 7
-    Nothing,               // 8
-    Nothing,               // 9
-    ServiceReadInteger,    // 10 read a line as an integer
-    ServiceReadString,     // 11 read a line into a dynamic string
-    ServiceReadFloat,      // 12 read a line as a float
-    Pending,               // 13 next integer of the data area
-    Pending,               // 14 next string of the data area
-    Pending,               // 15 next float of the data area
-    ServiceSetScreenSize,  // 16 set the screen size
-    Pending,               // 17 create a surface
-    Pending,               // 18 destroy a surface
-    Pending,               // 19 load a picture
-    Pending,               // 20 draw a picture
-    Pending,               // 21 copy a surface to the screen
-    Pending,               // 22 copy a surface to a surface
-    Pending,               // 23 fill a rectangle
-    Pending,               // 24 set a pixel
-    Pending,               // 25 read a pixel
-    Pending,               // 26 delete a picture
-    Pause,                 // 27
-    Nothing,               // 28
-    Nothing,               // 29
-    Nothing,               // 30
-    Nothing,               // 31
-    SeedRandom,            // 32
-    NextRandom,            // 33
-    ServiceKeyHeld,        // 34 key held down
-    ServiceConsoleClear,   // 35 clear the console
-    ServiceCursorByCell,   // 36 text cursor by column and row
-    ServiceConsoleColours, // 37 console colours
-    ServiceConsoleFont,    // 38 console font
-    ServiceWaitKeyOrClick, // 39 wait for a key or a click
-    Pending,               // 40 picture width
-    Pending,               // 41 picture height
-    ServiceCursorByPixel,  // 42 text cursor by pixel
-    Pending,               // 43 copy a rectangle between surfaces
-    ServiceBackgroundMode, // 44 text background mode
-    ServiceNextKeyString,  // 45 next key into a dynamic string
-    ServiceNextKey,        // 46 next key
-    Nothing,               // 47
-    Pending,               // 48 open a file
-    Pending,               // 49 close a file
-    Pending,               // 50 read from a file
-    Pending,               // 51 write to a file
-    Pending,               // 52 end of file
-    Pending,               // 53 file length
-    Pending,               // 54 file position
-    Pending,               // 55 set the file position
-    Nothing,               // 56
-    Nothing,               // 57
-    Nothing,               // 58
-    Nothing,               // 59
-    Nothing,               // 60
-    Nothing,               // 61
-    Nothing,               // 62
-    Nothing,               // 63
-    Pending,               // 64 set a pen
-    Pending,               // 65 store a pen value
-    Pending,               // 66 move a pen
-    Pending,               // 67 draw a line
-    Pending,               // 68 draw a rectangle outline
-    Pending,               // 69 draw a circle outline
-    Nothing,               // 70
-    Nothing,               // 71
+    WriteIntegerLine,       // 0
+    WriteString<true>,      // 1
+    WriteString<false>,     // 2
+    WriteInteger,           // 3
+    WriteCharacter,         // 4
+    WriteFloat,             // 5
+    Nothing,                // 6
+    Nothing,                // 7
+    Nothing,                // 8
+    Nothing,                // 9
+    ServiceReadInteger,     // 10 read a line as an integer
+    ServiceReadString,      // 11 read a line into a dynamic string
+    ServiceReadFloat,       // 12 read a line as a float
+    ServiceDataInteger,     // 13 next integer of the data area
+    ServiceDataString,      // 14 next string of the data area
+    ServiceDataInteger,     // 15 next float of the data area
+    ServiceSetScreenSize,   // 16 set the screen size
+    ServiceSurfaceCreate,   // 17 create a surface
+    ServiceSurfaceDestroy,  // 18 destroy a surface
+    ServiceLoadPicture,     // 19 load a picture
+    ServiceDrawPicture,     // 20 draw a picture
+    ServiceSurfaceToScreen, // 21 copy a surface to the screen
+    ServiceSurfaceCopy,     // 22 copy a surface to a surface
+    ServiceFillRectangle,   // 23 fill a rectangle
+    ServiceSetPixel,        // 24 set a pixel
+    ServiceGetPixel,        // 25 read a pixel
+    ServiceDeletePicture,   // 26 delete a picture
+    Pause,                  // 27
+    Nothing,                // 28
+    Nothing,                // 29
+    Nothing,                // 30
+    Nothing,                // 31
+    SeedRandom,             // 32
+    NextRandom,             // 33
+    ServiceKeyHeld,         // 34 key held down
+    ServiceConsoleClear,    // 35 clear the console
+    ServiceCursorByCell,    // 36 text cursor by column and row
+    ServiceConsoleColours,  // 37 console colours
+    ServiceConsoleFont,     // 38 console font
+    ServiceWaitKeyOrClick,  // 39 wait for a key or a click
+    ServicePictureWidth,    // 40 picture width
+    ServicePictureHeight,   // 41 picture height
+    ServiceCursorByPixel,   // 42 text cursor by pixel
+    ServiceRectangleCopy,   // 43 copy a rectangle between surfaces
+    ServiceBackgroundMode,  // 44 text background mode
+    ServiceNextKeyString,   // 45 next key into a dynamic string
+    ServiceNextKey,         // 46 next key
+    Nothing,                // 47
+    ServiceFileOpen,        // 48 open a file
+    ServiceFileClose,       // 49 close a file
+    ServiceFileRead,        // 50 read from a file
+    ServiceFileWrite,       // 51 write to a file
+    ServiceFileEnd,         // 52 end of file
+    ServiceFileLength,      // 53 file length
+    ServiceFilePosition,    // 54 file position
+    ServiceFileSeek,        // 55 set the file position
+    Nothing,                // 56
+    Nothing,                // 57
+    Nothing,                // 58
+    Nothing,                // 59
+    Nothing,                // 60
+    Nothing,                // 61
+    Nothing,                // 62
+    Nothing,                // 63
+    ServiceSetPen,          // 64 set a pen
+    ServicePenValue,        // 65 store a pen value
+    ServiceMovePen,         // 66 move a pen
+    ServicePenLine,         // 67 draw a line
+    ServicePenRectangle,    // 68 draw a rectangle outline
+    ServicePenCircle,       // 69 draw a circle outline
+    Nothing,                // 70
+    Nothing,                // 71
 };
 
 } // namespace
+
+PauseHandler SetPauseHandler(PauseHandler handler) {
+    PauseHandler previous = g_pause;
+    g_pause = handler ? handler : sleep_milliseconds;
+    return previous;
+}
 
 void ServiceB(uint32_t number, uint32_t argument) {
     if (number < kServiceBCount) kServicesB[number](argument);

@@ -11,6 +11,12 @@ constexpr uint32_t kServiceBCount = 72;
 uint32_t ServiceA(uint32_t number);
 void ServiceB(uint32_t number, uint32_t argument);
 
+// What service 27 does with its milliseconds: the thread sleeps, unless a run
+// that must never wait for real (a fuzzer) installs its own handler. nullptr
+// puts the sleep back; returns the previous handler.
+using PauseHandler = void (*)(uint32_t milliseconds);
+PauseHandler SetPauseHandler(PauseHandler handler);
+
 // The error hook: codes 102-110 from group A, 202 from group B. It changes
 // nothing in the machine; an observer may be installed to watch it.
 using ServiceErrorObserver = void (*)(int32_t code);

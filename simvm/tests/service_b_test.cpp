@@ -49,3 +49,20 @@ TEST_F(ServiceBTest, RandomPauseAndUnusedNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+uint32_t g_paused = 0;
+
+// A run that must never wait for real replaces the pause: a pause of 49 days
+// then returns at once, and putting the sleep back leaves no handler behind.
+TEST_F(ServiceBTest, PauseGoesThroughItsHandler) {
+    PauseHandler previous = SetPauseHandler([](uint32_t ms) { g_paused = ms; });
+    Run("        mov r7, #0xFFFFFFFF\n"
+        "        svb #27, #0\n"
+        "        exit\n");
+    EXPECT_EQ(g_paused, 0xFFFFFFFFu);
+    EXPECT_NE(SetPauseHandler(previous), nullptr);
+}
+
+} // namespace
