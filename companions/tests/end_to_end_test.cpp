@@ -89,6 +89,16 @@ protected:
         }
         return {};
     }
+    // The machine thread empties the event queue before it loads the program, so
+    // input posted as soon as the window exists may be dropped: a first frame on
+    // the LCD says the program is running.
+    bool WaitForFrame() {
+        for (int i = 0; i < 3000; ++i) {
+            if (!fs::is_empty(m_root.file("frames"))) return true;
+            usleep(10000);
+        }
+        return false;
+    }
     std::string Read(const std::string& name) {
         std::vector<uint8_t> bytes;
         read_whole_file(m_root.file(name), bytes);
@@ -115,6 +125,7 @@ TEST_F(EndToEndTest, TheProgramDrawsOnTheLcdAndTakesKeysAndClicks) {
     ASSERT_TRUE(sim.valid());
     EXPECT_TRUE(find_window("LcdClass", "YelmLcd").valid());
     EXPECT_TRUE(find_window("SndClass", "YelmSnd").valid());
+    ASSERT_TRUE(WaitForFrame());
     ASSERT_TRUE(sim.post({256, 'A', 1, {}}));             // for service 46
     ASSERT_TRUE(sim.post({513, 1, 20 * 65536 + 10, {}})); // for service 39
     // After the end message key-ups and characters do not close; a key-down does.
