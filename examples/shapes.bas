@@ -32,7 +32,7 @@ LCDREVERSE(0, 0, 159, 95)
 K = GETKEY()
 END
 
-REM 以 (X, Y) 为中心画五道射线
+REM 以 (X, Y) 为中心画十道射线
 SUB STAR(X, Y, R)
   FOR A = 0 TO 4
     DX = (A - 2) * R \\ 2
