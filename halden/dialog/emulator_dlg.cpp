@@ -555,7 +555,9 @@ QMenu* CEmulatorDlg::create_context_menu() {
     const QStringList sources = recent_sources();
     for (int i = 0; i < sources.size(); ++i) {
         const QString path = sources[i];
-        recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path), this,
+        QString shown = path;
+        shown.replace('&', QStringLiteral("&&")); // a path's '&' is no mnemonic
+        recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this,
                           [this, path] { choose_source(path); });
     }
     recent->setEnabled(!sources.isEmpty() && g_runState == RUN_IDLE);
