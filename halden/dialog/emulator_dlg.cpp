@@ -391,7 +391,8 @@ void CEmulatorDlg::on_compile_and_run() {
     update_data(true);
     QFileInfo source(m_sourcePath);
     QFileInfo dest(m_destPath);
-    if (m_destPath.isEmpty() || !dest.exists() ||
+    // A failed compile leaves the destination empty, and newer than the source.
+    if (m_destPath.isEmpty() || !dest.exists() || dest.size() == 0 ||
         (source.exists() && source.lastModified() > dest.lastModified())) {
         on_compile();
         if (!m_compileSucceeded) return;

@@ -400,6 +400,11 @@ void EmulatorDlgTest::f5_compiles_a_newer_source_then_runs() {
     QTest::keyClick(m_dialog.get(), Qt::Key_F5);
     QCOMPARE(message(), QStringLiteral("第1行:print语句出错"));
     QVERIFY(!m_dialog->run_pending());
+    // Its empty destination, now the newer file, is compiled again, not run.
+    edit(IDC_MESSAGE)->setText(QString());
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+    QCOMPARE(message(), QStringLiteral("第1行:print语句出错"));
+    QVERIFY(!m_dialog->run_pending());
     QCOMPARE(g_runState.load(), RUN_IDLE);
 }
 
