@@ -2,6 +2,7 @@ REM 图形演示：折线、方框、圆、星形和图片，按任意键结束
 DECLARE SUB STAR(X, Y, R)
 DECLARE FUNCTION CLAMP(V, LOW, HIGH)
 CONST SMILE!() = {0x00, 0x08, 0x00, 0x08, \
+  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, \
   0x3c, 0x42, 0xa5, 0x81, \
   0xa5, 0x99, 0x42, 0x3c}
 DIM PX(4)
@@ -31,7 +32,7 @@ LCDREVERSE(0, 0, 159, 95)
 K = GETKEY()
 END
 
-REM 以 (X, Y) 为中心画五道射线
+REM 以 (X, Y) 为中心画十道射线
 SUB STAR(X, Y, R)
   FOR A = 0 TO 4
     DX = (A - 2) * R \\ 2

@@ -4,8 +4,12 @@ QStringList name_filters_from_windows(const QString& windows_filter) {
     QStringList parts = windows_filter.split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
+        QString description = parts[i];
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        // "All Files (*.*)" lists its patterns the Windows way: that list gives way
+        // to Qt's.
+        QString windows_listed = '(' + parts[i + 1] + ')';
+        if (description.endsWith(' ' + windows_listed)) description.chop(windows_listed.size() + 1);
         for (QString& pattern : patterns)
             if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
         QString listed = '(' + patterns.join(' ') + ')';

@@ -7,6 +7,10 @@
 #include "interp/work_budget.h"
 #include "platform/sleep_time.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 inline uint8_t clamp(int32_t value, int32_t high) {
     return uint8_t(value < 0 ? 0 : value > high ? high : value);
@@ -64,10 +68,16 @@ void bi_keydetect() {
     put_num(read_addr(), key_count() > 0 ? 1 : 0);
 }
 
-// Stop takes effect after the sleep.
+// A stop ends the sleep early: a program in a long DELAY must not hold up a
+// window that closes and waits for the run to end.
 void bi_delay() {
     uint8_t n = uint8_t(read_num());
-    if (g_status == STATUS_RUNNING && g_mayWait) sleep_milliseconds(n * 10u);
+    if (g_status != STATUS_RUNNING || !g_mayWait) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(n * 10u);
+    for (auto now = std::chrono::steady_clock::now(); now < deadline && g_runState != RUN_IDLE;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            deadline - now, std::chrono::milliseconds(5)));
 }
 
 void bi_timeropen() {

@@ -39,7 +39,8 @@ LAYERS = [
 # A library whose users may include only these of its headers; the rest are its
 # internals. Libraries not listed export every header.
 PUBLIC = {
-    "compiler": ["compiler/compile_driver.h", "compiler/compile_messages.h"],
+    "compiler": ["compiler/compile_driver.h", "compiler/compile_messages.h",
+                 "compiler/source_compile.h"],
     "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h"],
     "halden/device": None,
 }

@@ -17,6 +17,7 @@
 
 #include "compiler/compile_driver.h"
 #include "compiler/compile_messages.h"
+#include "compiler/source_compile.h"
 #include "halden/cli/headless_run.h"
 #include "halden/cli/key_script.h"
 #include "halden/cli/screen_file.h"
@@ -47,7 +48,7 @@ int compile_command(const char* source, const char* dest) {
         shown = text;
         any = true;
     });
-    CompileMessage outcome = compile_file(source, dest);
+    CompileMessage outcome = compile_source_file(source, dest);
     if (any) std::printf("%s\n", shown.c_str());
     return any && outcome == MSG_SUCCESS ? 0 : 1;
 }

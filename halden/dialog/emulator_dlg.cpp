@@ -1,27 +1,40 @@
 #include "halden/dialog/emulator_dlg.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
+#include <QToolTip>
+#include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "compiler/compile_driver.h"
+#include "compiler/compile_messages.h"
+#include "compiler/source_compile.h"
+#include "gui/about_box.h"
+#include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
+#include "gui/file_filters.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
 #include "halden/device/program_timer.h"
-#include "halden/dialog/about_dlg.h"
 #include "halden/dialog/app_icon.h"
 #include "halden/dialog/emulator_app.h"
 #include "halden/dialog/halden_title.h"
@@ -39,6 +52,10 @@ const char* const DEST_KEY = "DestPathString";
 const char* const SOURCE_FILTER =
     "Basic Source Files (*.bas;*.txt)|*.bas;*.txt|All Files (*.*)|*.*|";
 const char* const DEST_FILTER = "Basic dest Files (*.bsc)|*.bsc|All Files (*.*)|*.*|";
+
+const char* const VIEW_SECTION = "View";
+const char* const ZOOM_KEY = "Zoom";
+const char* const RECENT_SECTION = "RecentSources";
 
 const char* const RUN_TEXT = " 运 行";
 const char* const STOP_TEXT = " 停 止";
@@ -69,20 +86,17 @@ bool caps_lock_on() {
     return g_capsLockOn.load();
 }
 
-// The dialog font: "宋体" 9 point. Where the desktop has no face of that name, a
-// serif face with the Chinese characters stands in for it.
-QFont dialog_font() {
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("AR PL UMing CN"),
-                                                            QStringLiteral("AR PL SungtiL GB"),
-                                                            QStringLiteral("Noto Serif CJK SC"),
-                                                            QStringLiteral("WenQuanYi Zen Hei")});
-        return true;
-    }();
-    (void)substituted;
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSize(9);
-    return font;
+// Stop (Shift+F5) and zoom (Ctrl with plus, equals or minus) stay the dialog's
+// while a program runs.
+bool is_dialog_key_while_running(int key, Qt::KeyboardModifiers modifiers) {
+    modifiers &= ~Qt::KeypadModifier;
+    if (key == Qt::Key_F5) return modifiers == Qt::ShiftModifier;
+    if (key != Qt::Key_Plus && key != Qt::Key_Equal && key != Qt::Key_Minus) return false;
+    return modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier);
+}
+
+QString recent_key(int index) {
+    return QStringLiteral("Source%1").arg(index + 1);
 }
 
 // A path for the cores: UTF-8, cut to at most max_bytes without splitting a
@@ -96,27 +110,21 @@ std::string path_bytes(const QString& path, size_t max_bytes) {
 }
 } // namespace
 
-QStringList qt_name_filters(const QString& windows_filter) {
-    QStringList parts = windows_filter.split('|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        qsizetype open = description.indexOf(QStringLiteral(" ("));
-        if (open >= 0) description.truncate(open);
-        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-        for (QString& pattern : patterns)
-            if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
-        filters << description + QStringLiteral(" (") + patterns.join(' ') + ')';
-    }
-    return filters;
-}
+const char* const KEY_LEGEND = "设备按键:\n"
+                               "Enter  确认\n"
+                               "Esc  结束程序\n"
+                               "↑ ↓ ← →  方向键\n"
+                               "Page Up / Page Down  上页 / 下页\n"
+                               "Delete  删除键,Shift  切换键\n"
+                               "字母、数字、空格、. + -  字符 (Caps Lock 切换大小写)\n"
+                               "Shift+F5 停止运行";
 
 std::optional<QString> choose_with_file_dialog(QWidget* parent, const FileChoice& choice) {
     QFileDialog dialog(parent, QStringLiteral("打开"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(choice.default_extension);
-    dialog.setNameFilters(qt_name_filters(choice.filter));
+    dialog.setNameFilters(name_filters_from_windows(choice.filter));
     if (!choice.initial.isEmpty()) {
         QFileInfo initial(choice.initial);
         dialog.setDirectory(initial.absolutePath());
@@ -137,7 +145,13 @@ CEmulatorDlg::CEmulatorDlg(const QString& font_directory, QWidget* parent)
     setWindowTitle(QString::fromUtf8(HALDEN_TITLE).left(19));
     setWindowIcon(app_icon());
     setFont(dialog_font());
+    setAcceptDrops(true);
     create_controls();
+    create_actions();
+    m_zoom =
+        std::clamp(int(CEmulatorApp::get_profile_string(VIEW_SECTION, ZOOM_KEY, QString()).toInt()),
+                   MIN_ZOOM, MAX_ZOOM);
+    lay_out();
 
     update_data(false);
     for (int& timer : m_timers)
@@ -160,16 +174,19 @@ CEmulatorDlg::~CEmulatorDlg() {
 
 void CEmulatorDlg::create_controls() {
     DialogBaseUnits base = dialog_base_units(font());
-    setFixedSize(dialog_units_to_pixels(base, 0, 0, 200, 195).size());
+    m_baseSize = dialog_units_to_pixels(base, 0, 0, 200, 195).size();
 
     auto button = [&](const char* text, int x, int y, int width, int height) {
         auto* made = new QPushButton(QString::fromUtf8(text), this);
-        made->setGeometry(dialog_units_to_pixels(base, x, y, width, height));
+        // The dialog has no default button, and none may look like one: Enter in
+        // an edit closes the dialog.
+        made->setAutoDefault(false);
+        m_places.append({made, dialog_units_to_pixels(base, x, y, width, height)});
         return made;
     };
     auto edit = [&](int x, int y, int width, int height) {
         auto* made = new QLineEdit(this);
-        made->setGeometry(dialog_units_to_pixels(base, x, y, width, height));
+        m_places.append({made, dialog_units_to_pixels(base, x, y, width, height)});
         made->setMaxLength(MAX_CHARS);
         return made;
     };
@@ -181,12 +198,67 @@ void CEmulatorDlg::create_controls() {
     m_sourceEdit = edit(50, 121, 143, 14);
     m_destEdit = edit(50, 142, 143, 14);
     m_messageEdit = edit(50, 163, 143, 14);
-    m_messageEdit->setEnabled(false);
+    // Read-only rather than disabled: the text keeps its full contrast and can be
+    // selected and copied.
+    m_messageEdit->setReadOnly(true);
 
     connect(m_runButton, &QPushButton::clicked, this, [this] { on_run_stop(); });
     connect(m_sourceButton, &QPushButton::clicked, this, [this] { on_choose_source(); });
     connect(m_destButton, &QPushButton::clicked, this, [this] { on_choose_dest(); });
     connect(m_compileButton, &QPushButton::clicked, this, [this] { on_compile(); });
+}
+
+void CEmulatorDlg::create_actions() {
+    auto action = [&](const char* text, const QList<QKeySequence>& keys, auto handler) {
+        auto* made = new QAction(QString::fromUtf8(text), this);
+        made->setShortcuts(keys);
+        made->setShortcutContext(Qt::WindowShortcut);
+        connect(made, &QAction::triggered, this, handler);
+        addAction(made);
+        return made;
+    };
+    m_compileRunAction =
+        action("编译并运行(&R)", {QKeySequence(Qt::Key_F5)}, [this] { on_compile_and_run(); });
+    m_stopAction = action("停止(&S)", {QKeySequence(Qt::SHIFT | Qt::Key_F5)}, [this] {
+        if (g_runState != RUN_IDLE) on_run_stop();
+    });
+    m_compileAction =
+        action("编译(&B)", {QKeySequence(Qt::CTRL | Qt::Key_B)}, [this] { on_compile(); });
+    m_chooseSourceAction = action("选择源文件(&O)...", {QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                  [this] { on_choose_source(); });
+    m_zoomInAction = action(
+        "放大(&I)", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        [this] { set_zoom(m_zoom + 1); });
+    m_zoomOutAction = action("缩小(&U)", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+                             [this] { set_zoom(m_zoom - 1); });
+    m_aboutAction =
+        action("关于 halden(&A)...", {QKeySequence(Qt::Key_F1)}, [this] { show_about(); });
+}
+
+QRect CEmulatorDlg::screen_rect() const {
+    return QRect(SCREEN_LEFT, SCREEN_TOP, kScreenWidth * m_zoom, kScreenHeight * m_zoom);
+}
+
+void CEmulatorDlg::lay_out() {
+    // The dialog grows by what the screen grows; the controls below it move down
+    // with its bottom edge and the edits stretch with its right edge.
+    const int grow_x = kScreenWidth * (m_zoom - 1);
+    const int grow_y = kScreenHeight * (m_zoom - 1);
+    for (const auto& [widget, place] : m_places) {
+        QRect moved = place.translated(0, grow_y);
+        if (qobject_cast<QLineEdit*>(widget)) moved.setWidth(place.width() + grow_x);
+        widget->setGeometry(moved);
+    }
+    setFixedSize(m_baseSize + QSize(grow_x, grow_y));
+    update();
+}
+
+void CEmulatorDlg::set_zoom(int zoom) {
+    zoom = std::clamp(zoom, MIN_ZOOM, MAX_ZOOM);
+    if (zoom == m_zoom) return;
+    m_zoom = zoom;
+    lay_out();
+    CEmulatorApp::write_profile_string(VIEW_SECTION, ZOOM_KEY, QString::number(m_zoom));
 }
 
 QWidget* CEmulatorDlg::control(int id) const {
@@ -228,6 +300,16 @@ void CEmulatorDlg::update_data(bool save) {
     }
 }
 
+void CEmulatorDlg::show_message_look() {
+    QPalette look = m_messageEdit->palette();
+    const QPalette normal = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        look.setColor(group, QPalette::Text,
+                      m_messageIsError ? MESSAGE_ERROR_COLOUR
+                                       : normal.color(group, QPalette::Text));
+    m_messageEdit->setPalette(look);
+}
+
 void CEmulatorDlg::update_controls() {
     bool idle = g_runState == RUN_IDLE;
     m_runButton->setText(QString::fromUtf8(idle ? RUN_TEXT : STOP_TEXT));
@@ -236,31 +318,91 @@ void CEmulatorDlg::update_controls() {
           static_cast<QWidget*>(m_compileButton), static_cast<QWidget*>(m_sourceEdit),
           static_cast<QWidget*>(m_destEdit)})
         widget->setEnabled(idle);
+    for (QAction* action : {m_compileRunAction, m_compileAction, m_chooseSourceAction})
+        action->setEnabled(idle);
+    m_stopAction->setEnabled(!idle);
 }
 
-void CEmulatorDlg::choose_file(const char* key, const char* extension, const char* filter,
-                               QString& path) {
+std::optional<QString> CEmulatorDlg::choose_file(const char* key, const char* extension,
+                                                 const char* filter) {
+    if (g_runState != RUN_IDLE) return {};
     FileChoice choice{CEmulatorApp::get_profile_string(PROFILE_SECTION, key, QString()),
                       QString::fromUtf8(extension), QString::fromUtf8(filter)};
-    std::optional<QString> chosen = m_chooseFile(this, choice);
-    if (!chosen) return;
-    path = chosen->left(MAX_CHARS);
-    update_data(false);
-    CEmulatorApp::write_profile_string(PROFILE_SECTION, key, *chosen);
+    return m_chooseFile(this, choice);
 }
 
 void CEmulatorDlg::on_choose_source() {
-    choose_file(SOURCE_KEY, "bas", SOURCE_FILTER, m_sourcePath);
+    if (std::optional<QString> chosen = choose_file(SOURCE_KEY, "bas", SOURCE_FILTER))
+        choose_source(*chosen);
 }
 
 void CEmulatorDlg::on_choose_dest() {
-    choose_file(DEST_KEY, "bsc", DEST_FILTER, m_destPath);
+    if (std::optional<QString> chosen = choose_file(DEST_KEY, "bsc", DEST_FILTER))
+        choose_dest(*chosen);
+}
+
+void CEmulatorDlg::choose_source(const QString& path) {
+    update_data(true);
+    m_sourcePath = path.left(MAX_CHARS);
+    if (m_destPath.isEmpty()) m_destPath = default_destination(m_sourcePath).left(MAX_CHARS);
+    update_data(false);
+    CEmulatorApp::write_profile_string(PROFILE_SECTION, SOURCE_KEY, path);
+    remember_recent_source(path);
+}
+
+void CEmulatorDlg::choose_dest(const QString& path) {
+    update_data(true);
+    m_destPath = path.left(MAX_CHARS);
+    update_data(false);
+    CEmulatorApp::write_profile_string(PROFILE_SECTION, DEST_KEY, path);
+}
+
+QStringList CEmulatorDlg::recent_sources() {
+    QStringList sources;
+    for (int i = 0; i < MAX_RECENT_SOURCES; ++i) {
+        QString path = CEmulatorApp::get_profile_string(RECENT_SECTION,
+                                                        recent_key(i).toUtf8().constData(), {});
+        if (!path.isEmpty() && !sources.contains(path)) sources << path;
+    }
+    return sources;
+}
+
+void CEmulatorDlg::remember_recent_source(const QString& path) {
+    if (path.isEmpty()) return;
+    QStringList sources = recent_sources();
+    sources.removeAll(path);
+    sources.prepend(path);
+    for (int i = 0; i < MAX_RECENT_SOURCES; ++i)
+        CEmulatorApp::write_profile_string(RECENT_SECTION, recent_key(i).toUtf8().constData(),
+                                           sources.value(i));
 }
 
 void CEmulatorDlg::on_compile() {
+    if (g_runState != RUN_IDLE) return;
     update_data(true);
-    // The compiler reports through show_message, which reaches on_notify at once.
-    compile_file(path_bytes(m_sourcePath, MAX_CHARS), path_bytes(m_destPath, MAX_CHARS));
+    // The compiler reports through show_message, which reaches on_notify at once;
+    // a compile that shows nothing (no destination name) has failed.
+    m_compiling = true;
+    m_compileSucceeded = false;
+    CompileMessage outcome =
+        compile_source_file(path_bytes(m_sourcePath, MAX_CHARS), path_bytes(m_destPath, MAX_CHARS));
+    m_compiling = false;
+    m_compileSucceeded = outcome == MSG_SUCCESS;
+    if (m_compileSucceeded) remember_recent_source(m_sourcePath);
+}
+
+void CEmulatorDlg::on_compile_and_run() {
+    if (g_runState != RUN_IDLE) return;
+    update_data(true);
+    QFileInfo source(m_sourcePath);
+    QFileInfo dest(m_destPath);
+    // A failed compile leaves the destination empty, and newer than the source.
+    if (m_destPath.isEmpty() || !dest.exists() || dest.size() == 0 ||
+        (source.exists() && source.lastModified() > dest.lastModified())) {
+        on_compile();
+        if (!m_compileSucceeded) return;
+    }
+    on_run_stop();
 }
 
 void CEmulatorDlg::on_run_stop() {
@@ -277,13 +419,23 @@ void CEmulatorDlg::on_run_stop() {
     update_controls();
 }
 
+bool CEmulatorDlg::run_pending() const {
+    // A stop that came before the interpreter thread took the run up leaves it
+    // asleep in its idle wait, and no end of the run is reported.
+    return m_runPending && !(g_runState == RUN_IDLE && g_wakeEvent.has_blocked_waiter());
+}
+
 void CEmulatorDlg::on_notify(int what) {
     if (what == NOTIFY_RUN_ENDED) {
         m_runPending = false;
         update_controls();
     } else if (what == NOTIFY_MESSAGE) {
         m_message = QString::fromStdString(g_message);
+        // The look is chosen as the message arrives, before compile_file returns.
+        if (m_compiling) m_compileSucceeded = g_message == g_compileMessages[MSG_SUCCESS];
+        m_messageIsError = m_compiling && !m_compileSucceeded;
         update_data(false);
+        show_message_look();
     }
 }
 
@@ -296,13 +448,15 @@ void CEmulatorDlg::Paint(int x, int y, const ScreenBitmapInfo& info, const uint8
         std::memcpy(m_frame.scanLine(row), pixels + size_t(info.height - 1 - row) * row_bytes,
                     row_bytes);
     m_framePlace = QPoint(x, y);
-    update(QRect(m_framePlace, m_frame.size()));
+    update(QRect(m_framePlace, m_frame.size() * m_zoom));
 }
 
 void CEmulatorDlg::paintEvent(QPaintEvent*) {
     if (m_frame.isNull()) return;
     QPainter painter(this);
-    painter.drawImage(m_framePlace, m_frame);
+    // Each device pixel becomes a square of zoom × zoom pixels, never blurred.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(m_framePlace, m_frame.size() * m_zoom), m_frame);
 }
 
 void CEmulatorDlg::timerEvent(QTimerEvent* event) {
@@ -314,20 +468,66 @@ void CEmulatorDlg::timerEvent(QTimerEvent* event) {
     m_screen.Show(SCREEN_LEFT, SCREEN_TOP);
 }
 
+bool CEmulatorDlg::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (screen_rect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QString::fromUtf8(KEY_LEGEND), this,
+                               screen_rect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+QString CEmulatorDlg::dropped_path(const QMimeData* mime) const {
+    if (g_runState != RUN_IDLE || !mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    QUrl url = mime->urls().constFirst();
+    if (!url.isLocalFile()) return {};
+    QString path = url.toLocalFile();
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("bas") || suffix == QStringLiteral("txt") ||
+        suffix == QStringLiteral("bsc"))
+        return path;
+    return {};
+}
+
+void CEmulatorDlg::take_dropped(const QString& path) {
+    if (QFileInfo(path).suffix().toLower() == QStringLiteral("bsc"))
+        choose_dest(path);
+    else
+        choose_source(path);
+}
+
 bool CEmulatorDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        // Files dropped anywhere on the dialog, the edits included, choose a
+        // source or a destination.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this) return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        QString path = dropped_path(drop->mimeData());
+        if (path.isEmpty()) return false;
+        drop->acceptProposedAction();
+        if (type == QEvent::Drop) take_dropped(path);
+        return true;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (event->type() == QEvent::KeyPress) {
+    if (type == QEvent::KeyPress) {
         m_capsLock.key_pressed(key->key(), key->modifiers(), key->text());
         g_capsLockOn = m_capsLock.on();
     }
     if (g_runState == RUN_IDLE || is_system_key(key->key(), key->modifiers())) return false;
-    // While a program runs every key is the program's, auto-repeats included, and
-    // none reaches the dialog; keys Windows has no code for are dropped.
-    if (event->type() == QEvent::KeyPress) {
+    if (is_dialog_key_while_running(key->key(), key->modifiers())) return false;
+    // While a program runs every other key is the program's, auto-repeats
+    // included, and none reaches the dialog; keys Windows has no code for are
+    // dropped.
+    if (type == QEvent::KeyPress) {
         if (uint32_t code = windows_virtual_key(key->key(), key->modifiers())) {
             key_push(1, code, m_capsLock.on() ? 1 : 0);
             signal_worker();
@@ -338,23 +538,71 @@ bool CEmulatorDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CEmulatorDlg::keyPressEvent(QKeyEvent* event) {
-    // Without a default button, Enter outside a push button ends the dialog.
+    // Without a default button, Enter on a push button presses it and Enter
+    // anywhere else ends the dialog.
     bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
-        accept();
+    if (enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            accept();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
+QMenu* CEmulatorDlg::create_context_menu() {
+    auto* menu = new QMenu(this);
+    menu->addAction(m_compileRunAction);
+    menu->addAction(m_stopAction);
+    menu->addAction(m_compileAction);
+    menu->addAction(m_chooseSourceAction);
+
+    QMenu* recent = menu->addMenu(QStringLiteral("最近的源文件(&F)"));
+    const QStringList sources = recent_sources();
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString path = sources[i];
+        QString shown = path;
+        shown.replace('&', QStringLiteral("&&")); // a path's '&' is no mnemonic
+        recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this,
+                          [this, path] { choose_source(path); });
+    }
+    recent->setEnabled(!sources.isEmpty() && g_runState == RUN_IDLE);
+
+    menu->addSeparator();
+    menu->addAction(m_zoomInAction);
+    menu->addAction(m_zoomOutAction);
+    auto* sizes = new QActionGroup(menu);
+    for (int zoom = MIN_ZOOM; zoom <= MAX_ZOOM; ++zoom) {
+        QAction* size = menu->addAction(QStringLiteral("%1×").arg(zoom), this,
+                                        [this, zoom] { set_zoom(zoom); });
+        size->setCheckable(true);
+        size->setChecked(zoom == m_zoom);
+        sizes->addAction(size);
+    }
+
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("按键对照(&K)..."), this, [this] { show_key_map(); });
+    menu->addAction(m_aboutAction);
+    return menu;
+}
+
 void CEmulatorDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("关于 halden(&A)..."), this, [this] { show_about(); });
-    menu.exec(event->globalPos());
+    QMenu* menu = create_context_menu();
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CEmulatorDlg::show_key_map() {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("按键对照"), QString::fromUtf8(KEY_LEGEND),
+                    QMessageBox::Ok, this);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
 }
 
 void CEmulatorDlg::show_about() {
-    CAboutDlg about(this);
+    CAboutBox about(QStringLiteral("关于 halden"), QString::fromUtf8(HALDEN_TITLE),
+                    draw_app_icon(48), this);
     about.exec();
 }
 
@@ -375,7 +623,7 @@ void CEmulatorDlg::shut_down() {
         g_runState = RUN_IDLE;
         signal_worker();
         auto deadline = std::chrono::steady_clock::now() + STOP_WAIT;
-        while (m_runPending && std::chrono::steady_clock::now() < deadline) {
+        while (run_pending() && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::sendPostedEvents(g_relay, QEvent::MetaCall);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -4,17 +4,23 @@
 // hand-over (run state, keys, program timer, notifications).
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
 
-#include "halden/device/emu_screen.h"
 #include "gui/qt_key_map.h"
+#include "halden/device/emu_screen.h"
 #include "platform/show_message.h"
 
+class QAction;
+class QMimeData;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 // Control ids of the dialog.
@@ -29,6 +35,18 @@ constexpr int IDC_MESSAGE = 1006;
 // Where the emulated screen is copied in the client area.
 constexpr int SCREEN_LEFT = 70;
 constexpr int SCREEN_TOP = 30;
+// The screen is shown 1 to 4 device pixels to a square of that many pixels.
+constexpr int MIN_ZOOM = 1;
+constexpr int MAX_ZOOM = 4;
+// Sources the context menu offers again, newest first.
+constexpr int MAX_RECENT_SOURCES = 8;
+
+// The message line's text colours: a compile error must not look like success.
+const QColor MESSAGE_ERROR_COLOUR(0xB0, 0x00, 0x00);
+
+// Which PC keys stand for the device's keys, for the screen's tooltip and the
+// key map of the context menu.
+extern const char* const KEY_LEGEND;
 
 // What a file dialog is asked for. filter is written the Windows way:
 // "description|patterns|description|patterns|", patterns separated by ';'.
@@ -42,9 +60,6 @@ using FileChooser = std::function<std::optional<QString>(QWidget* parent, const 
 
 // The file-open dialog of the desktop: a name that does not exist yet may be typed.
 std::optional<QString> choose_with_file_dialog(QWidget* parent, const FileChoice& choice);
-// A Windows filter string as Qt name filters: "Basic dest Files (*.bsc)|*.bsc|"
-// gives "Basic dest Files (*.bsc)"; "*.*" stands for every file.
-QStringList qt_name_filters(const QString& windows_filter);
 
 class CEmulatorDlg : public QDialog {
 public:
@@ -60,19 +75,37 @@ public:
     // The control with a given id, or null.
     QWidget* control(int id) const;
     // True from Run until the interpreter thread reports the end of the run.
-    bool run_pending() const { return m_runPending; }
+    bool run_pending() const;
 
     // Handlers of the buttons.
     void on_choose_source();
     void on_choose_dest();
     void on_compile();
     void on_run_stop();
+    // F5: compiles when the source is newer than the destination or the
+    // destination is missing, then runs unless the compile failed.
+    void on_compile_and_run();
+    // A source chosen by the file chooser, a drop or the recent list: fills an
+    // empty destination, and is remembered as the last and a recent source.
+    void choose_source(const QString& path);
+    void choose_dest(const QString& path);
     // The run notification: NOTIFY_RUN_ENDED or NOTIFY_MESSAGE.
     void on_notify(int what);
 
     void done(int result) override;
 
+    int zoom() const { return m_zoom; }
+    // Clamped to MIN_ZOOM..MAX_ZOOM; remembered in the profile.
+    void set_zoom(int zoom);
+    // The remembered recent sources, newest first.
+    static QStringList recent_sources();
+    // True when the message line shows a compile error.
+    bool message_is_error() const { return m_messageIsError; }
+    // The context menu, its actions carrying the dialog's shortcuts.
+    QMenu* create_context_menu();
+
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -82,10 +115,21 @@ protected:
 private:
     void Paint(int x, int y, const ScreenBitmapInfo& info, const uint8_t* pixels);
     void create_controls();
+    void create_actions();
+    // Places the controls and sizes the dialog around the screen at m_zoom.
+    void lay_out();
+    QRect screen_rect() const;
+    void show_message_look();
+    // A file dropped anywhere on the dialog: its path when it may be taken.
+    QString dropped_path(const QMimeData* mime) const;
+    void take_dropped(const QString& path);
+    void remember_recent_source(const QString& path);
+    void show_key_map();
     // save: controls into the member strings; otherwise members into controls.
     void update_data(bool save);
     void update_controls();
-    void choose_file(const char* key, const char* extension, const char* filter, QString& path);
+    // The file dialog for a source or a destination; nothing when cancelled.
+    std::optional<QString> choose_file(const char* key, const char* extension, const char* filter);
     void show_about();
     // Ends a run still going on, releases the fonts and gives back what the
     // dialog installed; runs once, when the dialog closes or is destroyed.
@@ -104,12 +148,27 @@ private:
     QLineEdit* m_destEdit = nullptr;
     QLineEdit* m_messageEdit = nullptr;
 
+    // The controls' places at 1x, in pixels.
+    QList<QPair<QWidget*, QRect>> m_places;
+    QSize m_baseSize;
+    QAction* m_compileRunAction = nullptr;
+    QAction* m_stopAction = nullptr;
+    QAction* m_compileAction = nullptr;
+    QAction* m_chooseSourceAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+
     QImage m_frame; // the last picture Show handed over
     QPoint m_framePlace;
+    int m_zoom = MIN_ZOOM;
     int m_timers[2] = {0, 0};
     CapsLockTracker m_capsLock;
     FileChooser m_chooseFile = choose_with_file_dialog;
     MessageSink m_previousMessageSink;
     bool m_runPending = false;
+    bool m_compiling = false;
+    bool m_compileSucceeded = false;
+    bool m_messageIsError = false;
     bool m_shutDown = false;
 };

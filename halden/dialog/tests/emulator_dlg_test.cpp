@@ -1,12 +1,17 @@
 // The emulator dialog on Qt's offscreen platform, with the real compiler and the
 // real interpreter thread behind it.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
+#include "gui/file_filters.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
 #include "halden/dialog/emulator_app.h"
@@ -33,7 +38,16 @@ private slots:
     void keys_are_queued_while_running_and_not_while_idle();
     void a_file_choice_writes_the_profile_data();
     void a_file_choice_writes_the_profile();
+    void the_emulated_screen_is_drawn_at_70_30_data();
     void the_emulated_screen_is_drawn_at_70_30();
+    void the_message_line_is_readable_and_tells_errors_apart();
+    void no_button_looks_like_a_default_button();
+    void zoom_grows_the_dialog_and_is_remembered();
+    void f5_compiles_a_newer_source_then_runs();
+    void dropped_files_choose_the_source_or_the_destination();
+    void a_chosen_source_fills_an_empty_destination();
+    void recent_sources_are_kept_in_the_profile();
+    void closing_does_not_wait_for_a_delay();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -48,6 +62,9 @@ private:
         return g_runState == RUN_REQUESTED && g_wakeEvent.has_blocked_waiter();
     }
 
+    void write_source(const QString& name, const QByteArray& text);
+    void drop(const QString& path, bool accepted);
+
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<CEmulatorDlg> m_dialog;
 };
@@ -55,6 +72,7 @@ private:
 void EmulatorDlgTest::init() {
     m_files = std::make_unique<QTemporaryDir>();
     QVERIFY(m_files->isValid());
+    QFile::remove(QString::fromStdString(CEmulatorApp::profile_path()));
     {
         ScopedLock hold(g_keyLock);
         g_keyQueue.clear();
@@ -70,12 +88,15 @@ void EmulatorDlgTest::cleanup() {
     m_files.reset();
 }
 
+void EmulatorDlgTest::write_source(const QString& name, const QByteArray& text) {
+    QFile file(m_files->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
 void EmulatorDlgTest::compile(const QByteArray& source) {
     QString source_path = m_files->filePath(QStringLiteral("program.bas"));
-    QFile file(source_path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(source);
-    file.close();
+    write_source(QStringLiteral("program.bas"), source);
     edit(IDC_SOURCE_PATH)->setText(source_path);
     edit(IDC_DEST_PATH)->setText(m_files->filePath(QStringLiteral("program.bsc")));
     QTest::mouseClick(button(IDC_COMPILE), Qt::LeftButton);
@@ -215,20 +236,255 @@ void EmulatorDlgTest::a_file_choice_writes_the_profile() {
     QCOMPARE(asked[1].initial, QStringLiteral("/data/程序/first.") + extension);
     QCOMPARE(asked[1].default_extension, extension);
     QCOMPARE(edit(edit_id)->text(), QStringLiteral("/data/程序/first.") + extension);
-    QVERIFY(qt_name_filters(asked[1].filter).constLast() == QStringLiteral("All Files (*)"));
+    QVERIFY(name_filters_from_windows(asked[1].filter).constLast() ==
+            QStringLiteral("All Files (*)"));
+}
+
+void EmulatorDlgTest::the_emulated_screen_is_drawn_at_70_30_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("1x") << 1;
+    QTest::newRow("2x") << 2;
 }
 
 void EmulatorDlgTest::the_emulated_screen_is_drawn_at_70_30() {
+    QFETCH(int, zoom);
+    m_dialog->set_zoom(zoom);
     compile_and_run("PSET(0, 0, 1)\nPSET(159, 95, 1)\nK = GETKEY()\nEND\n");
     QTRY_VERIFY_WITH_TIMEOUT(waits_for_key(), WAIT_MS);
     QTest::qWait(50); // a few timer messages copy the screen
     QImage shot = m_dialog->grab().toImage();
-    QCOMPARE(shot.pixelColor(SCREEN_LEFT, SCREEN_TOP), INK);
-    QCOMPARE(shot.pixelColor(SCREEN_LEFT + 1, SCREEN_TOP), BACKGROUND);
-    QCOMPARE(shot.pixelColor(SCREEN_LEFT + 159, SCREEN_TOP + 95), INK);
-    QCOMPARE(shot.pixelColor(SCREEN_LEFT + 158, SCREEN_TOP + 95), BACKGROUND);
+    // Each device pixel is a zoom x zoom square, with sharp edges.
+    const int right = SCREEN_LEFT + 160 * zoom - 1;
+    const int bottom = SCREEN_TOP + 96 * zoom - 1;
+    for (int dy = 0; dy < zoom; ++dy)
+        for (int dx = 0; dx < zoom; ++dx) {
+            QCOMPARE(shot.pixelColor(SCREEN_LEFT + dx, SCREEN_TOP + dy), INK);
+            QCOMPARE(shot.pixelColor(right - dx, bottom - dy), INK);
+        }
+    QCOMPARE(shot.pixelColor(SCREEN_LEFT + zoom, SCREEN_TOP), BACKGROUND);
+    QCOMPARE(shot.pixelColor(SCREEN_LEFT, SCREEN_TOP + zoom), BACKGROUND);
+    QCOMPARE(shot.pixelColor(right - zoom, bottom), BACKGROUND);
     QVERIFY(shot.pixelColor(SCREEN_LEFT - 1, SCREEN_TOP) != BACKGROUND);
-    QVERIFY(shot.pixelColor(SCREEN_LEFT + 160, SCREEN_TOP + 95) != BACKGROUND);
+    QVERIFY(shot.pixelColor(right + 1, bottom) != BACKGROUND);
+    QVERIFY(shot.pixelColor(right, bottom + 1) != BACKGROUND);
+}
+
+namespace {
+// The contrast ratio of two colours, 1 (none) to 21.
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+void EmulatorDlgTest::the_message_line_is_readable_and_tells_errors_apart() {
+    QLineEdit* line = edit(IDC_MESSAGE);
+    QVERIFY(line->isEnabled());
+    QVERIFY(line->isReadOnly());
+    compile("CLS\nEND\n");
+    QVERIFY(!m_dialog->message_is_error());
+    const QColor success = line->palette().color(QPalette::Text);
+    QVERIFY(contrast(success, line->palette().color(QPalette::Base)) >= 4.5);
+
+    compile("CLS\nPRINT \"X\nEND\n");
+    QVERIFY(m_dialog->message_is_error());
+    const QColor error = line->palette().color(QPalette::Text);
+    QCOMPARE(error, MESSAGE_ERROR_COLOUR);
+    QVERIFY(contrast(error, line->palette().color(QPalette::Base)) >= 4.5);
+    QVERIFY(contrast(error, success) > 1.5);
+    // The user can copy the message.
+    line->selectAll();
+    QCOMPARE(line->selectedText(), QStringLiteral("第2行:print语句出错"));
+
+    // What a running program shows is no error.
+    compile_and_run("XPRINT \"OK\"\nEND\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+    QCOMPARE(message(), QStringLiteral("OK"));
+    QVERIFY(!m_dialog->message_is_error());
+    QCOMPARE(line->palette().color(QPalette::Text), success);
+}
+
+void EmulatorDlgTest::no_button_looks_like_a_default_button() {
+    edit(IDC_DEST_PATH)->setFocus();
+    const auto buttons = m_dialog->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 4);
+    for (QPushButton* each : buttons)
+        QVERIFY2(!each->isDefault() && !each->autoDefault(), qPrintable(each->text()));
+    // Enter on a push button presses it; in an edit it ends the dialog.
+    write_source(QStringLiteral("program.bas"), "CLS\nEND\n");
+    edit(IDC_SOURCE_PATH)->setText(m_files->filePath(QStringLiteral("program.bas")));
+    edit(IDC_DEST_PATH)->setText(m_files->filePath(QStringLiteral("program.bsc")));
+    button(IDC_COMPILE)->setFocus();
+    QTest::keyClick(button(IDC_COMPILE), Qt::Key_Return);
+    QCOMPARE(message(), QStringLiteral("编译成功!"));
+    QVERIFY(m_dialog->isVisible());
+    edit(IDC_DEST_PATH)->setFocus();
+    QTest::keyClick(edit(IDC_DEST_PATH), Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+}
+
+void EmulatorDlgTest::zoom_grows_the_dialog_and_is_remembered() {
+    const QSize size = m_dialog->size();
+    const QRect run = button(IDC_RUN)->geometry();
+    const QRect source = edit(IDC_SOURCE_PATH)->geometry();
+    m_dialog->set_zoom(3);
+    QCOMPARE(m_dialog->size(), size + QSize(320, 192));
+    QCOMPARE(button(IDC_RUN)->geometry(), run.translated(0, 192));
+    QCOMPARE(edit(IDC_SOURCE_PATH)->geometry(), source.adjusted(0, 192, 320, 192));
+    m_dialog->set_zoom(9);
+    QCOMPARE(m_dialog->zoom(), MAX_ZOOM);
+
+    // The keys, also while a program runs.
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    compile_and_run("DO\nLOOP\nEND\n");
+    QTest::keyClick(m_dialog.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(m_dialog->zoom(), 3);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(m_dialog->zoom(), 4);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Minus, Qt::ControlModifier);
+    // The program saw Ctrl alone, as it always did, and none of the zoom keys.
+    for (KeyEvent got{}; key_pop(got);)
+        QCOMPARE(got.code, uint32_t(0x11));
+
+    m_dialog.reset();
+    m_dialog = std::make_unique<CEmulatorDlg>(QStringLiteral(HALDEN_FONT_DIR));
+    QCOMPARE(m_dialog->zoom(), 3);
+    QCOMPARE(m_dialog->size(), size + QSize(320, 192));
+}
+
+void EmulatorDlgTest::f5_compiles_a_newer_source_then_runs() {
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    const QString dest = m_files->filePath(QStringLiteral("program.bsc"));
+    write_source(QStringLiteral("program.bas"), "K = GETKEY()\nEND\n");
+    edit(IDC_SOURCE_PATH)->setText(m_files->filePath(QStringLiteral("program.bas")));
+    edit(IDC_DEST_PATH)->setText(dest);
+
+    // No destination yet: compiled, then run; Shift+F5 stops.
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+    QCOMPARE(message(), QStringLiteral("编译成功!"));
+    QVERIFY(m_dialog->run_pending());
+    QTRY_VERIFY_WITH_TIMEOUT(waits_for_key(), WAIT_MS);
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5, Qt::ShiftModifier);
+    QCOMPARE(g_runState.load(), RUN_IDLE);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+    // Shift reached the program before the stop, F5 did not.
+    for (KeyEvent got{}; key_pop(got);)
+        QCOMPARE(got.code, uint32_t(0x10));
+
+    // The destination is newer: run without compiling.
+    const QDateTime compiled = QFileInfo(dest).lastModified();
+    edit(IDC_MESSAGE)->setText(QString());
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+    QVERIFY(m_dialog->run_pending());
+    QCOMPARE(message(), QString());
+    QCOMPARE(QFileInfo(dest).lastModified(), compiled);
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5, Qt::ShiftModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+
+    // A newer source that fails to compile is not run.
+    write_source(QStringLiteral("program.bas"), "PRINT \"X\nEND\n");
+    QFile source(m_files->filePath(QStringLiteral("program.bas")));
+    QVERIFY(source.open(QIODevice::ReadWrite));
+    QVERIFY(source.setFileTime(compiled.addSecs(5), QFileDevice::FileModificationTime));
+    source.close();
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+    QCOMPARE(message(), QStringLiteral("第1行:print语句出错"));
+    QVERIFY(!m_dialog->run_pending());
+    // Its empty destination, now the newer file, is compiled again, not run.
+    edit(IDC_MESSAGE)->setText(QString());
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+    QCOMPARE(message(), QStringLiteral("第1行:print语句出错"));
+    QVERIFY(!m_dialog->run_pending());
+    QCOMPARE(g_runState.load(), RUN_IDLE);
+}
+
+void EmulatorDlgTest::drop(const QString& path, bool accepted) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* target = edit(IDC_SOURCE_PATH); // the edits too take files for the dialog
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (!accepted) return;
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    QVERIFY(dropped.isAccepted());
+}
+
+void EmulatorDlgTest::dropped_files_choose_the_source_or_the_destination() {
+    drop(QStringLiteral("/data/程序/a.bas"), true);
+    QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/程序/a.bas"));
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/程序/a.bsc"));
+    drop(QStringLiteral("/data/other.BSC"), true);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/other.BSC"));
+    drop(QStringLiteral("/data/b.txt"), true);
+    QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/b.txt"));
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/other.BSC"));
+    QCOMPARE(CEmulatorDlg::recent_sources(),
+             QStringList({QStringLiteral("/data/b.txt"), QStringLiteral("/data/程序/a.bas")}));
+    drop(QStringLiteral("/data/picture.png"), false);
+    QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/b.txt"));
+}
+
+void EmulatorDlgTest::a_chosen_source_fills_an_empty_destination() {
+    std::optional<QString> answer = QStringLiteral("/data/程序/first.bas");
+    m_dialog->set_file_chooser([&](QWidget*, const FileChoice&) { return answer; });
+    QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/程序/first.bsc"));
+    // A destination already given stays.
+    answer = QStringLiteral("/data/second.txt");
+    QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+    QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/second.txt"));
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/程序/first.bsc"));
+}
+
+void EmulatorDlgTest::recent_sources_are_kept_in_the_profile() {
+    std::optional<QString> answer;
+    m_dialog->set_file_chooser([&](QWidget*, const FileChoice&) { return answer; });
+    QStringList newest_first;
+    for (int i = 1; i <= 9; ++i) {
+        answer = QStringLiteral("/data/p%1.bas").arg(i);
+        QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+        newest_first.prepend(*answer);
+    }
+    QCOMPARE(CEmulatorDlg::recent_sources(), newest_first.mid(0, MAX_RECENT_SOURCES));
+    // Choosing one again moves it to the front; it is listed once.
+    answer = QStringLiteral("/data/p5.bas");
+    QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+    newest_first.removeAll(*answer);
+    newest_first.prepend(*answer);
+    QCOMPARE(CEmulatorDlg::recent_sources(), newest_first.mid(0, MAX_RECENT_SOURCES));
+
+    // The context menu offers them; taking one makes it the source.
+    std::unique_ptr<QMenu> menu(m_dialog->create_context_menu());
+    QMenu* recent = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text().startsWith(QStringLiteral("最近")))
+            recent = action->menu();
+    QVERIFY(recent);
+    QCOMPARE(recent->actions().size(), MAX_RECENT_SOURCES);
+    recent->actions().at(2)->trigger();
+    QCOMPARE(edit(IDC_SOURCE_PATH)->text(), newest_first.at(2));
+}
+
+void EmulatorDlgTest::closing_does_not_wait_for_a_delay() {
+    compile_and_run("DO\nDELAY(255)\nLOOP\nEND\n");
+    QTest::qWait(100); // asleep in the 2.55 s DELAY
+    QElapsedTimer closing;
+    closing.start();
+    m_dialog->close();
+    m_dialog.reset();
+    QVERIFY2(closing.elapsed() < 500, qPrintable(QString::number(closing.elapsed())));
 }
 
 int main(int argc, char** argv) {

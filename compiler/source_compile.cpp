@@ -1,0 +1,63 @@
+#include "compiler/source_compile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_messages.h"
+#include "compiler/source_encoding.h"
+#include "platform/byte_file.h"
+#include "platform/show_message.h"
+#include "platform/temp_directory.h"
+
+namespace {
+// Writes the text to a new file only this user can read; its path, or empty.
+std::string write_private_copy(const std::string& text) {
+    std::string path = temp_directory() + "halden-XXXXXX.bas";
+    int fd = mkstemps(path.data(), 4);
+    if (fd < 0) return {};
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    bool ok = close(fd) == 0 && written == text.size();
+    if (!ok) {
+        std::remove(path.c_str());
+        return {};
+    }
+    return path;
+}
+} // namespace
+
+CompileMessage compile_source_file(const std::string& source_path, const std::string& output_path) {
+    std::vector<uint8_t> bytes;
+    // An unreadable source is the compiler's to report.
+    if (source_path.empty() || !read_whole_file(source_path, bytes)) {
+        return compile_file(source_path, output_path);
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (source_encoding(text) == SourceEncoding::gb2312)
+        return compile_file(source_path, output_path);
+    std::string gb2312;
+    SourceProblem problem;
+    if (!utf8_source_to_gb2312(text, gb2312, problem)) {
+        // A destination the compiler refuses is reported as it reports it.
+        if (program_name_of(output_path).empty()) return compile_file(source_path, output_path);
+        // As after any failed compile, no earlier program is left to be run.
+        write_whole_file(output_path, "", 0);
+        show_message(source_problem_text(problem));
+        return MSG_CANNOT_OPEN_SOURCE;
+    }
+    std::string copy = write_private_copy(gb2312);
+    if (copy.empty()) {
+        report_message(MSG_CANNOT_OPEN_SOURCE, 0);
+        return MSG_CANNOT_OPEN_SOURCE;
+    }
+    CompileMessage outcome = compile_file(copy, output_path);
+    std::remove(copy.c_str());
+    return outcome;
+}
