@@ -21,8 +21,8 @@
 #include "gui/file_filters.h"
 #include "platform/paths.h"
 #include "ventra/model_commands.h"
-#include "ventra/ventra_icon.h"
 #include "ventra/program_folders.h"
+#include "ventra/ventra_icon.h"
 
 namespace {
 const char* const CAPTION = "ZQ可视化编译工具";
