@@ -25,7 +25,7 @@ check_suite() {
     where=$2
     bin=$prefix/bin
     snapshot "$prefix" > "$root/$where.before"
-    for file in bin/halden bin/halden-dialog bin/halden.dll bin/emudict.dll bin/tessel \
+    for file in bin/halden bin/halden-dialog lib/quillo/halden.dll lib/quillo/emudict.dll bin/tessel \
         bin/tessel-dialog bin/ventra bin/ventra-dialog bin/flsmake bin/zqasm bin/simvm \
         lib/quillo/runsim.sh lib/quillo/sim/simvm/simvm lib/quillo/sim/Lcd/Lcd lib/quillo/sim/Snd/Snd \
         share/quillo/sim/Sim.ini share/quillo/sim/Quillo/test.bin share/mime/packages/quillo.xml \
@@ -55,11 +55,13 @@ check_suite() {
         [ ! -s out.txt ] && grep -q '^usage:' err.txt || fail "$program: usage not on standard error"
     done
 
-    # halden compiles and runs a program.
-    printf 'XPRINT 6 * 7\r\nEND\r\n' > answer.bas
+    # halden compiles and runs a program; its screen text needs the font files.
+    printf 'XPRINT 6 * 7\r\nPRINT "AB"\r\nEND\r\n' > answer.bas
     out=$("$bin/halden" --compile answer.bas answer.bsc) || fail "halden --compile: $out"
-    out=$("$bin/halden" --run answer.bsc --timeout 10) || fail "halden --run status $?"
-    [ "$out" = 42 ] || fail "halden --run printed: $out"
+    "$bin/halden" --run answer.bsc --timeout 10 --screen-text > out.txt 2> err.txt ||
+        fail "halden --run status $?"
+    [ "$(head -1 out.txt)" = 42 ] && [ ! -s err.txt ] && grep -q '#' out.txt ||
+        fail "halden --run printed: $(head -1 out.txt) $(cat err.txt)"
 
     # simvm runs the installed demo; Esc ends it.
     cp "$prefix/share/quillo/sim/Quillo/test.bin" demo.bin
