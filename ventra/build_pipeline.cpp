@@ -112,10 +112,13 @@ bool BuildPipeline::run_tool(const ToolCommand& command, const char* error_file,
     const std::string error_path = temp_directory + error_file;
     unlink(error_path.c_str());
 
-    const std::string tools = tool_directory.empty() ? program_directory : tool_directory;
-    std::string program = locate_program(command.arguments.front(), tools);
-    if (program.empty() && tools != program_directory)
-        program = locate_program(command.arguments.front(), program_directory);
+    // The tool directory, the program directory, then the current (the source's) one.
+    const std::string& name = command.arguments.front();
+    std::string program;
+    for (const std::string& directory : {tool_directory, program_directory})
+        if (program.empty() && !directory.empty())
+            program = locate_program(join_path(directory, name), {});
+    if (program.empty()) program = locate_program(name, {});
     ChildProcess tool;
     if (program.empty() || !tool.start(program, command.arguments)) {
         append_message(CANNOT_START + command.text);
