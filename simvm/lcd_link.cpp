@@ -1,5 +1,7 @@
 #include "simvm/lcd_link.h"
 
+#include <unistd.h>
+
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -132,9 +134,13 @@ bool LcdReconfigure(int32_t width, int32_t height, int32_t bitsPerPixel) {
     Screen.BitsPerPixel = bitsPerPixel;
     if (!CreateScreen()) return false;
     if (g_frameSink) return true;
-    // Relative to the current directory, as the simulator has always done here.
-    WindowRef lcd = FindOrStart(kLcdClass, kLcdTitle, native_path("..\\Lcd\\Lcd"),
-                                {std::to_string(width), std::to_string(height)});
+    // Relative to the current directory, as the simulator has always done here;
+    // an installed simulator runs in the user's copy of its folder, which holds
+    // no companions: they stay beside the program.
+    std::string program = native_path("..\\Lcd\\Lcd");
+    if (access(program.c_str(), X_OK) != 0) program = ExecutableRelative("..\\Lcd\\Lcd");
+    WindowRef lcd =
+        FindOrStart(kLcdClass, kLcdTitle, program, {std::to_string(width), std::to_string(height)});
     {
         std::lock_guard<std::mutex> hold(g_lcdLock);
         Screen.LcdWindow = lcd;

@@ -11,16 +11,19 @@
 #include "tessel/picture_library.h"
 #include "tessel/rlb_file.h"
 
+const char TESSEL_USAGE[] = "usage: tessel [LIBRARY.rlb]\n"
+                            "       tessel --list LIBRARY.rlb\n"
+                            "       tessel --new LIBRARY.rlb PICTURE...\n"
+                            "       tessel --add LIBRARY.rlb PICTURE...\n"
+                            "       tessel --convert T510|T520|T530 LIBRARY.rlb TARGET.lib\n"
+                            "       tessel --export LIBRARY.rlb NUMBER FILE\n"
+                            "       tessel --help | --version\n";
+
 namespace {
 constexpr int EXIT_USAGE = 2;
 
 int usage() {
-    std::fprintf(stderr, "usage: tessel [LIBRARY.rlb]\n"
-                         "       tessel --list LIBRARY.rlb\n"
-                         "       tessel --new LIBRARY.rlb PICTURE...\n"
-                         "       tessel --add LIBRARY.rlb PICTURE...\n"
-                         "       tessel --convert T510|T520|T530 LIBRARY.rlb TARGET.lib\n"
-                         "       tessel --export LIBRARY.rlb NUMBER FILE\n");
+    std::fputs(TESSEL_USAGE, stderr);
     return EXIT_USAGE;
 }
 

@@ -12,5 +12,8 @@ using PictureImporter = ImportResult (*)(const std::string& path, ImportedPictur
 // readers should run the same command line.
 constexpr int COMMAND_NEEDS_IMAGE_READER = -1;
 
+// The usage text, shown on standard error for a malformed command line.
+extern const char TESSEL_USAGE[];
+
 // Runs the mode named by argv[1]; 2 with a usage text for an unknown one.
 int run_command_line(int argc, char** argv, PictureImporter importer);

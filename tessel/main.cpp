@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/command_line_help.h"
 #include "platform/paths.h"
 #include "tessel/command_line.h"
 
@@ -25,6 +26,11 @@ int run_dialog_program(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2) {
+        int answered = answer_help_or_version(argv[1], "tessel", TESSEL_USAGE);
+        if (answered >= 0) return answered;
+    }
+    if (argc > 1 && argv[1][0] == '-' && argv[1][1] != '-') return usage_error(TESSEL_USAGE);
     if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
         int status = run_command_line(argc, argv, import_picture_file);
         if (status != COMMAND_NEEDS_IMAGE_READER) return status;

@@ -21,6 +21,7 @@
 #include "gui/file_filters.h"
 #include "platform/paths.h"
 #include "ventra/model_commands.h"
+#include "ventra/program_folders.h"
 #include "ventra/ventra_icon.h"
 
 namespace {
@@ -50,9 +51,10 @@ std::optional<QString> choose_with_file_dialog(QWidget* parent, const QString& f
 }
 
 CBuildDlg::CBuildDlg(const QString& program_directory, QWidget* parent)
-    : QDialog(parent), m_pipeline(program_directory.isEmpty() ? executable_directory()
+    : QDialog(parent), m_pipeline(program_directory.isEmpty() ? program_folders().program_directory
                                                               : program_directory.toStdString(),
                                   this) {
+    if (program_directory.isEmpty()) m_pipeline.tool_directory = program_folders().tool_directory;
     setWindowTitle(QString::fromUtf8(CAPTION));
     setWindowIcon(ventra_icon());
     setFont(dialog_font());

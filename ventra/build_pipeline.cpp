@@ -112,7 +112,13 @@ bool BuildPipeline::run_tool(const ToolCommand& command, const char* error_file,
     const std::string error_path = temp_directory + error_file;
     unlink(error_path.c_str());
 
-    std::string program = locate_program(command.arguments.front(), program_directory);
+    // The tool directory, the program directory, then the current (the source's) one.
+    const std::string& name = command.arguments.front();
+    std::string program;
+    for (const std::string& directory : {tool_directory, program_directory})
+        if (program.empty() && !directory.empty())
+            program = locate_program(join_path(directory, name), {});
+    if (program.empty()) program = locate_program(name, {});
     ChildProcess tool;
     if (program.empty() || !tool.start(program, command.arguments)) {
         append_message(CANNOT_START + command.text);
@@ -154,7 +160,8 @@ void BuildPipeline::start_simulator() {
 
     // runsim.sh starts the simulator and returns; it is not waited for.
     ChildProcess script;
-    script.start("/bin/sh", {"sh", program_directory + RUNSIM_SCRIPT}, program_directory);
+    const std::string tools = tool_directory.empty() ? program_directory : tool_directory;
+    script.start("/bin/sh", {"sh", join_path(tools, RUNSIM_SCRIPT)}, program_directory);
 }
 
 bool BuildPipeline::build_and_run() {

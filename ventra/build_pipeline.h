@@ -61,6 +61,10 @@ public:
 
     BuildFields fields;
     std::string program_directory;
+    // Where runsim.sh and the tools that come with the program lie, with a
+    // trailing slash; the program directory unless set. Tools are looked for
+    // there, then in the program directory, then in the source's directory.
+    std::string tool_directory;
     std::string temp_directory; // where the tools leave their error files
     int wait_limit_ms = TOOL_WAIT_MS;
     uid_t error_file_owner;    // the user whose error files are shown

@@ -10,18 +10,20 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/command_line_help.h"
 #include "platform/paths.h"
 #include "ventra/build_pipeline.h"
 #include "ventra/model_commands.h"
+#include "ventra/program_folders.h"
 
 namespace {
-constexpr int EXIT_USAGE = 2;
+const char USAGE[] = "usage: ventra [SOURCE]\n"
+                     "       ventra --build SOURCE [--model 0|1|2|3] [--target NAME]"
+                     " [--lib LIBRARY.rlb] [--opt] [--no-run]\n"
+                     "       ventra --help | --version\n";
 
 int usage() {
-    std::fprintf(stderr, "usage: ventra [SOURCE]\n"
-                         "       ventra --build SOURCE [--model 0|1|2|3] [--target NAME]"
-                         " [--lib LIBRARY.rlb] [--opt] [--no-run]\n");
-    return EXIT_USAGE;
+    return usage_error(USAGE);
 }
 
 // Paths on the command line are relative to where it was typed.
@@ -41,7 +43,9 @@ std::string terminal_text(const std::string& text) {
 }
 
 int build_command(int argc, char** argv) {
-    BuildPipeline pipeline(executable_directory());
+    ProgramFolders folders = program_folders();
+    BuildPipeline pipeline(folders.program_directory);
+    pipeline.tool_directory = folders.tool_directory;
     BuildFields& fields = pipeline.fields;
     fields.source_path = absolute(argv[2]);
     for (int i = 3; i < argc; ++i) {
@@ -79,6 +83,10 @@ int open_dialog(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2) {
+        int answered = answer_help_or_version(argv[1], "ventra", USAGE);
+        if (answered >= 0) return answered;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--build") == 0) return build_command(argc, argv);
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return usage();
     return open_dialog(argv);

@@ -26,19 +26,22 @@
 #include "interp/emulator_start.h"
 #include "interp/interp.h"
 #include "platform/byte_file.h"
+#include "platform/command_line_help.h"
 #include "platform/paths.h"
 #include "platform/show_message.h"
 
 namespace {
 constexpr int EXIT_USAGE = 2;
 
+const char USAGE[] = "usage: halden [SOURCE [DEST]]\n"
+                     "       halden --compile SOURCE DEST\n"
+                     "       halden --run DEST [--keys KEYS] [--screen FILE] [--screen-text]"
+                     " [--timeout SECONDS]\n"
+                     "       halden --dump DEST\n"
+                     "       halden --help | --version\n";
+
 int usage() {
-    std::fprintf(stderr, "usage: halden [SOURCE [DEST]]\n"
-                         "       halden --compile SOURCE DEST\n"
-                         "       halden --run DEST [--keys KEYS] [--screen FILE] [--screen-text]"
-                         " [--timeout SECONDS]\n"
-                         "       halden --dump DEST\n");
-    return EXIT_USAGE;
+    return usage_error(USAGE);
 }
 
 int compile_command(const char* source, const char* dest) {
@@ -124,10 +127,14 @@ int open_dialog(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2) {
+        int answered = answer_help_or_version(argv[1], "halden", USAGE);
+        if (answered >= 0) return answered;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--compile") == 0)
         return compile_command(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "--run") == 0) return run_command(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) return dump_command(argv[2]);
-    if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return usage();
+    if (argc > 1 && argv[1][0] == '-') return usage();
     return open_dialog(argv);
 }

@@ -1,5 +1,7 @@
 #include "halden/device/fonts.h"
 
+#include <unistd.h>
+
 #include "halden/device/font_layout.h"
 #include "platform/byte_file.h"
 #include "platform/message_box.h"
@@ -43,8 +45,14 @@ bool load_font(const std::string& path, uint8_t*& font, size_t& size) {
 
 } // namespace
 
+// Beside the program in a build tree; installed, in the suite's folder
+// PREFIX/lib/quillo, the program being in PREFIX/bin.
 void load_fonts() {
-    load_fonts(executable_directory());
+    const std::string own = executable_directory();
+    if (access(join_path(own, "emudict.dll").c_str(), R_OK) == 0)
+        load_fonts(own);
+    else
+        load_fonts(join_path(own, "../lib/quillo"));
 }
 
 void load_fonts(const std::string& directory) {

@@ -3,22 +3,30 @@
 #include "tools/zqasm/zqasm.h"
 
 #include "platform/byte_file.h"
+#include "platform/command_line_help.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+namespace {
+const char USAGE[] = "usage: zqasm [-l] SOURCE OUTPUT\n"
+                     "       zqasm --help | --version\n";
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2) {
+        int answered = answer_help_or_version(argv[1], "zqasm", USAGE);
+        if (answered >= 0) return answered;
+    }
     bool listing = false;
     int first = 1;
     if (argc > 1 && std::strcmp(argv[1], "-l") == 0) {
         listing = true;
         first = 2;
     }
-    if (argc - first != 2) {
-        std::fprintf(stderr, "usage: zqasm [-l] SOURCE OUTPUT\n");
-        return 2;
-    }
+    if (argc - first != 2 || (argv[first][0] == '-' && argv[first][1] != '\0'))
+        return usage_error(USAGE);
     const char* sourcePath = argv[first];
     const char* outputPath = argv[first + 1];
     std::vector<uint8_t> bytes;

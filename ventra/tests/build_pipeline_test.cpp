@@ -253,3 +253,21 @@ TEST_F(BuildPipelineTest, AToolThatOutlivesTheLimitDoesNotHoldTheBuild) {
     EXPECT_EQ(view.controls.message_text, "编译成功!!!\r\n连接成功!!!\r\n");
     EXPECT_GT(view.waits, 0);
 }
+
+// Installed, the tools and runsim.sh stay in the install's folder while the
+// copies go to the user's program directory; a tool the install lacks is looked
+// for in the program directory.
+TEST_F(BuildPipelineTest, AToolDirectoryHoldsTheToolsAndRunsim) {
+    const std::string installed = tools.file("installed/");
+    std::filesystem::create_directories(installed + "tool");
+    std::filesystem::rename(tools.program + "tool/Quillo", installed + "tool/Quillo");
+    std::filesystem::rename(tools.program + "runsim.sh", installed + "runsim.sh");
+    pipeline.tool_directory = installed;
+    view.controls.target_name = "game";
+    ASSERT_TRUE(pipeline.build_and_run()) << view.controls.message_text;
+    EXPECT_FALSE(tools.compiler_log().empty());
+    EXPECT_FALSE(tools.linker_log().empty()) << "the linker is found in the program directory";
+    EXPECT_EQ(read_file(tools.program + "sim/Quillo/test.bin"), "BIN game.bin");
+    // runsim.sh, from the install's folder, runs in the program directory.
+    EXPECT_EQ(tools.wait_for_simulator(), tools.program.substr(0, tools.program.size() - 1) + "\n");
+}
