@@ -78,7 +78,7 @@ bool layout_constants(CompilerContext* ctx) {
     return !g_codeBuffer.overflow;
 }
 
-bool resolve_references(CompilerContext* ctx, int* line) {
+bool resolve_references(CompilerContext* ctx, int* line, std::string* name) {
     for (auto it = ctx->pending.rbegin(); it != ctx->pending.rend(); ++it) {
         const PendingRef& ref = *it;
         ProcRecord* proc = nullptr;
@@ -124,6 +124,7 @@ bool resolve_references(CompilerContext* ctx, int* line) {
             continue;
         }
         *line = ref.line;
+        if (name) *name = ref.name;
         return false;
     }
     return true;

@@ -7,7 +7,9 @@
 
 #include "compiler/bsc_file.h"
 #include "compiler/code_buffer.h"
+#include "compiler/compile_detail.h"
 #include "compiler/compile_messages.h"
+#include "compiler/line_table.h"
 #include "compiler/scanners.h"
 #include "compiler/statement_table.h"
 #include "compiler/statements.h"
@@ -59,6 +61,7 @@ int exceeded_limit(const CompilerContext* ctx) {
 }
 
 void fail_line(CompilerContext* ctx, CompileMessage message) {
+    explain_statement_failure(ctx, message);
     report_message(message, ctx->line_number);
     ctx->state = STATE_FAILED;
 }
@@ -81,6 +84,10 @@ std::string program_name_of(const std::string& path) {
 
 CompileMessage compile_file(const std::string& source_path, const std::string& output_path) {
     clear_last_reported();
+    clear_compile_detail();
+    g_lineTable.marks.clear();
+    g_lineTable.bsc_size = 0;
+    g_lineTable.bsc_checksum = 0;
     std::unique_ptr<CompilerContext> ctx(new (std::nothrow) CompilerContext);
     if (!ctx) {
         report_message(MSG_OUT_OF_MEMORY, 0);
@@ -171,7 +178,9 @@ void compile_line(CompilerContext* ctx) {
     SourceLine* line = ctx->line.get();
     Statement* st = ctx->statement.get();
     st->element = 0;
+    mark_line(code_position(), ctx->line_number);
     for (bool first = true;; first = false) {
+        forget_failed_statement();
         st->parsed = 0;
         st->position = 0;
         const char* at = line->text.data() + line->position;
@@ -203,9 +212,13 @@ void compile_line(CompilerContext* ctx) {
             fail_line(ctx, g_errorCode);
             return;
         }
+        if (ctx->area_passed_line == 0 && ctx->procs[0].variable_size > MAX_VAR_MEMORY)
+            ctx->area_passed_line = ctx->line_number;
         int limit = exceeded_limit(ctx);
         if (limit >= 0) {
-            fail_line(ctx, CompileMessage(limit));
+            explain_limit(ctx, CompileMessage(limit));
+            report_message(CompileMessage(limit), ctx->line_number);
+            ctx->state = STATE_FAILED;
             return;
         }
         char next = line->text[line->position];
@@ -219,8 +232,10 @@ void compile_line(CompilerContext* ctx) {
 }
 
 bool compile_statement(CompilerContext* ctx, Statement* st) {
-    if (!st->parsed && parse_statement_head(ctx, st)) return true;
-    if (!st->handler) return true;
+    if ((!st->parsed && parse_statement_head(ctx, st)) || !st->handler) {
+        note_failed_statement(st);
+        return true;
+    }
     if (!ctx->declarations_flag && st->number != ST_DIM && st->number != ST_DECLARE)
         ctx->declarations_flag = 1;
     ProcRecord* proc = ctx->current;
@@ -228,7 +243,10 @@ bool compile_statement(CompilerContext* ctx, Statement* st) {
     bool keeps = st->number == ST_FOR || st->number == ST_SUB || st->number == ST_FUNCTION ||
                  st->number == ST_END_SUB || st->number == ST_END_FUNCTION;
     g_releaseTemps = keeps ? 0 : 1;
-    if (st->handler(ctx, st)) return true;
+    if (st->handler(ctx, st)) {
+        note_failed_statement(st);
+        return true;
+    }
     if (g_releaseTemps == 1 && ctx->current == proc) restore_temps(ctx, saved);
     g_releaseTemps = 1;
     return false;
@@ -323,6 +341,7 @@ void finish_compile(CompilerContext* ctx) {
     apply_temp_fixups(main);
     // A failure already shown stays the one message of the compile.
     if (ctx->state != STATE_FAILED && ctx->current->variable_size > MAX_VAR_MEMORY) {
+        explain_variable_area(ctx);
         report_message(MSG_PROGRAM_TOO_LARGE, 0);
         ctx->state = STATE_FAILED;
     }
@@ -334,20 +353,25 @@ void finish_compile(CompilerContext* ctx) {
     if (ctx->end_count == 0) {
         report_message(MSG_END_MISSING, 0);
     } else if (ctx->block_count != 0) {
+        explain_open_block(ctx);
         report_message(MSG_UNMATCHED_BLOCK, 0);
     } else if (!layout_constants(ctx)) {
         report_message(MSG_CODE_TOO_LARGE, 0);
     } else {
-        bool resolved = resolve_references(ctx, &line);
+        std::string unresolved;
+        bool resolved = resolve_references(ctx, &line, &unresolved);
         write_header(ctx);
         if (g_codeBuffer.overflow) {
             report_message(MSG_CODE_TOO_LARGE, 0);
         } else if (!resolved) {
+            explain_undefined(unresolved);
             report_message(MSG_UNDEFINED_FUNCTION, line);
         } else if (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
                    !g_outputFile.close()) {
             report_message(MSG_CHOOSE_DESTINATION, 0);
         } else {
+            g_lineTable.bsc_size = g_codeBuffer.high;
+            g_lineTable.bsc_checksum = bsc_checksum(g_codeBuffer.bytes.get(), g_codeBuffer.high);
             report_message(MSG_SUCCESS, 0);
         }
     }

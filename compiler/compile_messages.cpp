@@ -30,12 +30,13 @@ void clear_last_reported() {
     g_lastReported = MSG_PARSE_ERROR;
 }
 
+std::string with_line(int line, const std::string& text) {
+    if (line == 0) return text;
+    return "第" + std::to_string(line) + "行:" + text;
+}
+
 void report_message(CompileMessage message, int line) {
     if (message >= COMPILE_MESSAGE_COUNT) message = MSG_PARSE_ERROR;
     g_lastReported = message;
-    if (line == 0) {
-        show_message(g_compileMessages[message]);
-        return;
-    }
-    show_message("第" + std::to_string(line) + "行:" + g_compileMessages[message]);
+    show_message(with_line(line, g_compileMessages[message]));
 }

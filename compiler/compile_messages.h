@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The message's name, then its text; the number is its place in the list.
 #define QUILLO_COMPILE_MESSAGES(X)                                                                 \
@@ -87,6 +88,8 @@ extern const char* const g_compileMessageNames[COMPILE_MESSAGE_COUNT];
 // Message of the failing statement; MSG_PARSE_ERROR when the handler left none.
 extern CompileMessage g_errorCode;
 
+// "第N行:" and the text; the text alone for line 0.
+std::string with_line(int line, const std::string& text);
 // Shows the message, prefixed with its line unless the line is 0.
 void report_message(CompileMessage message, int line);
 // The message report_message showed last since clear_last_reported, which

@@ -207,4 +207,7 @@ struct CompilerContext {
     CompileState state = STATE_COMPILING;
     // Set when a table ran past even its headroom; ends the compile with message 44.
     bool table_overflow = false;
+    // The line after which the main program's variables first passed
+    // MAX_VAR_MEMORY; 0 while they fit.
+    int16_t area_passed_line = 0;
 };

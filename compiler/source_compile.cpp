@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "compiler/compile_detail.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_messages.h"
+#include "compiler/line_table.h"
 #include "compiler/source_encoding.h"
 #include "platform/byte_file.h"
 #include "platform/show_message.h"
@@ -31,9 +33,24 @@ std::string write_private_copy(const std::string& text) {
     }
     return path;
 }
-} // namespace
 
-CompileMessage compile_source_file(const std::string& source_path, const std::string& output_path) {
+// The line table goes beside a written .bsc; one that no longer has its .bsc
+// goes with it (a stale one would be refused when loaded all the same).
+void keep_line_table(const std::string& output_path, CompileMessage outcome) {
+    if (program_name_of(output_path).empty()) return;
+    const std::string path = line_table_path(output_path);
+    if (outcome == MSG_SUCCESS) {
+        std::string text = line_table_text(g_lineTable);
+        if (write_whole_file(path, text.data(), text.size())) return;
+    } else {
+        ByteFile bsc;
+        if (bsc.open_read(output_path) && bsc.size() > 0) return;
+    }
+    std::remove(path.c_str());
+}
+
+CompileMessage compile_either_code(const std::string& source_path,
+                                   const std::string& output_path) {
     std::vector<uint8_t> bytes;
     // An unreadable source is the compiler's to report.
     if (source_path.empty() || !read_whole_file(source_path, bytes)) {
@@ -59,5 +76,13 @@ CompileMessage compile_source_file(const std::string& source_path, const std::st
     }
     CompileMessage outcome = compile_file(copy, output_path);
     std::remove(copy.c_str());
+    return outcome;
+}
+} // namespace
+
+CompileMessage compile_source_file(const std::string& source_path, const std::string& output_path) {
+    clear_compile_detail();
+    CompileMessage outcome = compile_either_code(source_path, output_path);
+    keep_line_table(output_path, outcome);
     return outcome;
 }

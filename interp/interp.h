@@ -19,6 +19,10 @@ uint8_t run_loop();
 // The run status while a run goes on; once it has ended, its end code (the
 // RunStatus values: 0 a normal end, 2 to 12 and 30 the run's faults).
 uint8_t run_end_code();
+// The file offset of the instruction the last run ended on (read it, as the
+// end code, once the run has ended); NO_END_OFFSET when the program did not load.
+constexpr uint32_t NO_END_OFFSET = 0xFFFFFFFF;
+uint32_t run_end_offset();
 // Draws the code's end text, if it has one, at the top left of the screen.
 void report_run_error(uint8_t code);
 // The end text of a code, or null for codes that show nothing.

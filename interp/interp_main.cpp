@@ -16,6 +16,7 @@
 
 uint8_t* g_image;
 const uint8_t* g_ip;
+const uint8_t* g_instruction;
 uint8_t* g_vars;
 uint16_t g_frames[MAX_FRAMES];
 uint16_t g_depth;
@@ -35,6 +36,14 @@ uint8_t g_status;
 
 uint8_t run_end_code() {
     return g_status;
+}
+
+namespace {
+uint32_t g_endOffset = NO_END_OFFSET;
+} // namespace
+
+uint32_t run_end_offset() {
+    return g_endOffset;
 }
 
 namespace {
@@ -118,11 +127,14 @@ void release_program() {
 
 void interp_run_once(const char* path) {
     uint8_t code;
+    g_endOffset = NO_END_OFFSET;
     if (!load_program(path)) {
         code = g_status;
         report_run_error(code);
     } else {
         code = run_loop();
+        if (g_instruction >= g_image && g_instruction < g_image + IMAGE_SIZE)
+            g_endOffset = uint32_t(g_instruction - g_image);
         if (code != STATUS_END && code != STATUS_KEY_ENDED) report_run_error(code);
     }
     release_program();

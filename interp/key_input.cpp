@@ -7,6 +7,7 @@
 #include "interp/work_budget.h"
 
 bool wait_key(DeviceKey& key) {
+    key_wait_started();
     for (;;) {
         if (g_runState.load() == RUN_IDLE) return false;
         if (!g_mayWait && key_count() == 0) {

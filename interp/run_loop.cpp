@@ -170,6 +170,8 @@ inline bool run_ended() {
 
 uint8_t run_loop() {
     const uint8_t* ip = g_ip;
+    // The instruction being run, for the line of a run-time error.
+    const uint8_t* start = ip;
 #if defined(__GNUC__)
     // Threaded dispatch: a hot handler pays no call or return, and its own jump
     // to the next one is predicted from where it stands. The other indices run
@@ -182,6 +184,7 @@ uint8_t run_loop() {
 #define DISPATCH()                                                                                 \
     do {                                                                                           \
         if (run_ended()) goto ended;                                                               \
+        start = ip;                                                                                \
         goto* jump[*ip++];                                                                         \
     } while (0)
 
@@ -197,6 +200,7 @@ through_table:
 #undef DISPATCH
 #else
     for (;;) {
+        start = ip;
         unsigned index = *ip++;
         ip = g_handlers[index](ip);
         if (run_ended()) goto ended;
@@ -204,6 +208,7 @@ through_table:
 #endif
 ended:
     g_ip = ip;
+    g_instruction = start;
     // A stop request ends the run without a message, whatever the status.
     return g_runState.load(std::memory_order_relaxed) == RUN_IDLE ? uint8_t(STATUS_END) : g_status;
 }

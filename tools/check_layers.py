@@ -40,7 +40,8 @@ LAYERS = [
 # internals. Libraries not listed export every header.
 PUBLIC = {
     "compiler": ["compiler/compile_driver.h", "compiler/compile_messages.h",
-                 "compiler/source_compile.h"],
+                 "compiler/source_compile.h", "compiler/compile_detail.h",
+                 "compiler/line_table.h", "compiler/program_warnings.h"],
     "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h"],
     "halden/device": None,
 }

@@ -15,6 +15,26 @@ const NamedKey g_namedKeys[] = {
     {"DEL", VK_DELETE},  {"SHIFT", VK_SHIFT_KEY},
 };
 
+// {WAIT:MS} or {TICKS:N}: a decimal amount of at most a day's milliseconds.
+bool named_pause(const std::string& name, KeyStep& step) {
+    const char* amount = nullptr;
+    if (name.rfind("WAIT:", 0) == 0) {
+        step.kind = KeyStep::WAIT_MS;
+        amount = name.c_str() + 5;
+    } else if (name.rfind("TICKS:", 0) == 0) {
+        step.kind = KeyStep::TICKS;
+        amount = name.c_str() + 6;
+    } else {
+        return false;
+    }
+    if (*amount < '0' || *amount > '9') return false;
+    char* end = nullptr;
+    unsigned long value = std::strtoul(amount, &end, 10);
+    if (*end || value > 86400000) return false;
+    step.amount = uint32_t(value);
+    return true;
+}
+
 bool named_key(const std::string& name, uint32_t& code) {
     for (const NamedKey& key : g_namedKeys) {
         if (name == key.name) {
@@ -31,7 +51,13 @@ bool named_key(const std::string& name, uint32_t& code) {
 }
 } // namespace
 
-bool parse_key_script(const std::string& script, std::vector<KeyEvent>& keys, std::string& error) {
+bool counts_ticks(const std::vector<KeyStep>& steps) {
+    for (const KeyStep& step : steps)
+        if (step.kind == KeyStep::TICKS) return true;
+    return false;
+}
+
+bool parse_key_script(const std::string& script, std::vector<KeyStep>& steps, std::string& error) {
     for (size_t i = 0; i < script.size(); ++i) {
         char c = script[i];
         uint32_t code = 0;
@@ -43,11 +69,16 @@ bool parse_key_script(const std::string& script, std::vector<KeyEvent>& keys, st
                 return false;
             }
             std::string name = script.substr(i + 1, close - i - 1);
+            i = close;
+            KeyStep pause;
+            if (named_pause(name, pause)) {
+                steps.push_back(pause);
+                continue;
+            }
             if (!named_key(name, code)) {
                 error = "unknown key {" + name + "}";
                 return false;
             }
-            i = close;
         } else if (c >= 'a' && c <= 'z') {
             code = uint32_t(c - 'a' + 'A');
         } else if (c >= 'A' && c <= 'Z') {
@@ -65,7 +96,7 @@ bool parse_key_script(const std::string& script, std::vector<KeyEvent>& keys, st
             error = std::string("no key for '") + c + "'";
             return false;
         }
-        keys.push_back({KEY_PRESS, code, caps});
+        steps.push_back({KeyStep::PRESS, {KEY_PRESS, code, caps}, 0});
     }
     return true;
 }

@@ -11,12 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "compiler/compile_detail.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_messages.h"
+#include "compiler/line_table.h"
+#include "compiler/program_warnings.h"
 #include "compiler/source_compile.h"
 #include "halden/cli/headless_run.h"
 #include "halden/cli/key_script.h"
@@ -29,14 +33,19 @@
 #include "platform/command_line_help.h"
 #include "platform/paths.h"
 #include "platform/show_message.h"
+#include "platform/temp_directory.h"
 
 namespace {
 constexpr int EXIT_USAGE = 2;
+// halden --check: 0 no warning, 1 warnings, 3 the compiler refuses the source.
+constexpr int EXIT_WARNINGS = 1;
+constexpr int EXIT_REFUSED = 3;
 
 const char USAGE[] = "usage: halden [SOURCE [DEST]]\n"
                      "       halden --compile SOURCE DEST\n"
-                     "       halden --run DEST [--keys KEYS] [--screen FILE] [--screen-text]"
-                     " [--timeout SECONDS]\n"
+                     "       halden --check SOURCE\n"
+                     "       halden --run DEST [--keys KEYS] [--screen FILE] [--screens DIR]"
+                     " [--screen-text] [--timeout SECONDS]\n"
                      "       halden --dump DEST\n"
                      "       halden --help | --version\n";
 
@@ -44,7 +53,8 @@ int usage() {
     return usage_error(USAGE);
 }
 
-int compile_command(const char* source, const char* dest) {
+// Prints the outcome and its detail line; a successful one only when asked.
+int compile_command(const char* source, const char* dest, bool print_success = true) {
     std::string shown;
     bool any = false;
     set_message_sink([&](const std::string& text) {
@@ -52,14 +62,56 @@ int compile_command(const char* source, const char* dest) {
         any = true;
     });
     CompileMessage outcome = compile_source_file(source, dest);
-    if (any) std::printf("%s\n", shown.c_str());
-    return any && outcome == MSG_SUCCESS ? 0 : 1;
+    bool success = any && outcome == MSG_SUCCESS;
+    if (any && (print_success || !success)) std::printf("%s\n", shown.c_str());
+    if (any && !last_compile_detail().empty()) std::printf("%s\n", last_compile_detail().c_str());
+    return success ? 0 : 1;
+}
+
+// Writes the screen as DIR/0001.png, DIR/0002.png, ... each time the program
+// starts to wait for a key. Runs on the interpreter thread, which alone draws.
+void take_pictures_at_key_waits(const EmuScreen& screen, const std::string& directory) {
+    static unsigned taken = 0;
+    static bool failed = false;
+    taken = 0;
+    failed = false;
+    set_key_wait_observer([&screen, directory] {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04u.png", ++taken);
+        const std::string path = join_path(directory, name);
+        if (!write_screen_file(screen, path) && !failed) {
+            failed = true;
+            std::fprintf(stderr, "halden: cannot write %s\n", path.c_str());
+        }
+    });
+}
+
+// Compiles into a private temporary file, then lists the warnings, each with
+// its line, as the compile messages are written.
+int check_command(const char* source) {
+    std::string dest = temp_directory() + "halden-check-XXXXXX.bsc";
+    int fd = mkstemps(dest.data(), 4);
+    if (fd < 0) {
+        std::fprintf(stderr, "halden: cannot make a temporary file\n");
+        return EXIT_FAILURE;
+    }
+    close(fd);
+    int compiled = compile_command(source, dest.c_str(), false);
+    std::remove(dest.c_str());
+    std::remove(line_table_path(dest).c_str());
+    if (compiled != 0) return EXIT_REFUSED;
+    std::vector<ProgramWarning> warnings;
+    if (!find_file_warnings(source, warnings)) return EXIT_REFUSED;
+    for (const ProgramWarning& w : warnings)
+        std::printf("%s\n", with_line(w.line, w.text).c_str());
+    return warnings.empty() ? 0 : EXIT_WARNINGS;
 }
 
 int run_command(int argc, char** argv) {
     HeadlessRun run;
     run.program = argv[2];
     std::string screen_path;
+    std::string screens_directory;
     bool screen_text = false;
     for (int i = 3; i < argc; ++i) {
         std::string option = argv[i];
@@ -72,6 +124,8 @@ int run_command(int argc, char** argv) {
             }
         } else if (option == "--screen" && has_value) {
             screen_path = argv[++i];
+        } else if (option == "--screens" && has_value) {
+            screens_directory = argv[++i];
         } else if (option == "--screen-text") {
             screen_text = true;
         } else if (option == "--timeout" && has_value) {
@@ -92,11 +146,24 @@ int run_command(int argc, char** argv) {
         std::fprintf(stderr, "halden: the interpreter thread could not be started\n");
         return EXIT_FAILURE;
     }
+    if (!screens_directory.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(screens_directory, error);
+        if (!std::filesystem::is_directory(screens_directory, error)) {
+            std::fprintf(stderr, "halden: cannot make %s\n", screens_directory.c_str());
+            return EXIT_FAILURE;
+        }
+        take_pictures_at_key_waits(screen, screens_directory);
+    }
     HeadlessOutcome outcome = run_headless(run, [](const std::string& text) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
     });
-    if (const char* text = run_error_text(outcome.end_code)) std::fprintf(stderr, "%s\n", text);
+    set_key_wait_observer(nullptr);
+    if (const char* text = run_error_text(outcome.end_code)) {
+        int line = source_line_of(run.program, outcome.end_offset);
+        std::fprintf(stderr, "%s\n", with_line(line, text).c_str());
+    }
 
     if (screen_text) std::fputs(screen_as_text(screen).c_str(), stdout);
     if (!screen_path.empty() && !write_screen_file(screen, screen_path)) {
@@ -133,6 +200,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "--compile") == 0)
         return compile_command(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check_command(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--run") == 0) return run_command(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) return dump_command(argv[2]);
     if (argc > 1 && argv[1][0] == '-') return usage();

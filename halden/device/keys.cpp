@@ -80,3 +80,16 @@ bool key_accept(const DeviceKey&) {
 CapsLockQuery set_caps_lock_query(CapsLockQuery query) {
     return g_capsLockQuery.exchange(query);
 }
+
+namespace {
+KeyWaitObserver g_keyWaitObserver;
+} // namespace
+
+KeyWaitObserver set_key_wait_observer(KeyWaitObserver observer) {
+    std::swap(g_keyWaitObserver, observer);
+    return observer;
+}
+
+void key_wait_started() {
+    if (g_keyWaitObserver) g_keyWaitObserver();
+}

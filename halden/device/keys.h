@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "platform/lock.h"
 
@@ -71,3 +72,10 @@ bool key_accept(const DeviceKey& key);
 // the key being read counts. Returns the previous query.
 using CapsLockQuery = bool (*)();
 CapsLockQuery set_caps_lock_query(CapsLockQuery query);
+
+// Called on the interpreter thread each time the program starts to wait for a
+// key, before it reads one; headless runs take a picture of the screen there.
+// Install it while no program runs. Returns the previous observer.
+using KeyWaitObserver = std::function<void()>;
+KeyWaitObserver set_key_wait_observer(KeyWaitObserver observer);
+void key_wait_started();

@@ -152,7 +152,7 @@ TEST(DialogNotification, WaitsUntilTheDialogHandledIt) {
 }
 
 TEST(KeyScript, CharactersAndNamedKeys) {
-    std::vector<KeyEvent> keys;
+    std::vector<KeyStep> keys;
     std::string error;
     ASSERT_TRUE(parse_key_script("aZ9 .+-{ENTER}{ESC}{UP}{DOWN}{LEFT}{RIGHT}{PGUP}{PGDN}{DEL}"
                                  "{SHIFT}{VK:0x70}",
@@ -161,11 +161,29 @@ TEST(KeyScript, CharactersAndNamedKeys) {
                               0x26, 0x28, 0x25, 0x27, 0x21, 0x22, 0x2E, 0x10, 0x70};
     ASSERT_EQ(keys.size(), std::size(codes));
     for (size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(keys[i].code, codes[i]) << i;
-        EXPECT_EQ(keys[i].kind, 1u);
-        EXPECT_EQ(keys[i].caps, i == 1 ? 1u : 0u) << i;
+        EXPECT_EQ(keys[i].kind, KeyStep::PRESS) << i;
+        EXPECT_EQ(keys[i].key.code, codes[i]) << i;
+        EXPECT_EQ(keys[i].key.kind, 1u);
+        EXPECT_EQ(keys[i].key.caps, i == 1 ? 1u : 0u) << i;
     }
-    for (const char* bad : {"{ENTER", "{HOME}", "{VK:0x100}", "*", "{VK:}"})
+    for (const char* bad : {"{ENTER", "{HOME}", "{VK:0x100}", "*", "{VK:}", "{WAIT:}",
+                            "{WAIT:-5}", "{TICKS:x}", "{TICKS:3 }", "{WAIT:99999999999}"})
         EXPECT_FALSE(parse_key_script(bad, keys, error)) << bad;
+}
+TEST(KeyScript, PausesBetweenKeys) {
+    std::vector<KeyStep> steps;
+    std::string error;
+    ASSERT_TRUE(parse_key_script("a{WAIT:250}{TICKS:3}{ENTER}", steps, error)) << error;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].kind, KeyStep::PRESS);
+    EXPECT_EQ(steps[1].kind, KeyStep::WAIT_MS);
+    EXPECT_EQ(steps[1].amount, 250u);
+    EXPECT_EQ(steps[2].kind, KeyStep::TICKS);
+    EXPECT_EQ(steps[2].amount, 3u);
+    EXPECT_EQ(steps[3].key.code, VK_ENTER);
+    EXPECT_TRUE(counts_ticks(steps));
+    steps.clear();
+    ASSERT_TRUE(parse_key_script("a{WAIT:0}b", steps, error));
+    EXPECT_FALSE(counts_ticks(steps));
 }
 } // namespace

@@ -1,0 +1,259 @@
+#include "compiler/compile_detail.h"
+
+#include <cstring>
+
+#include "compiler/block_stack.h"
+#include "compiler/line_table.h"
+#include "compiler/scanners.h"
+#include "compiler/statement_table.h"
+#include "compiler/symbols.h"
+#include "platform/gb2312.h"
+
+namespace {
+std::string g_detail;
+
+struct FailedStatement {
+    bool noted = false;
+    std::string text; // as written, a cut comment put back
+    int comment = -1;
+    int number = 0; // the keyword row's statement number
+};
+FailedStatement g_failed;
+
+std::string utf8(const std::string& gb2312) {
+    return gb2312_to_utf8_lossy(gb2312);
+}
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The statement's first word as the keyword table compares it.
+std::string first_word(const std::string& text, size_t* end = nullptr) {
+    size_t i = text.find_first_not_of(" \t");
+    std::string word;
+    if (i == std::string::npos) i = text.size();
+    while (i < text.size() && (is_letter(text[i]) || is_digit(text[i]) || text[i] == '_'))
+        word += upper(text[i++]);
+    if (i < text.size() && text[i] == '$' && !word.empty()) word += text[i++];
+    if (end) *end = i;
+    return word;
+}
+
+char next_nonblank(const std::string& text, size_t at) {
+    size_t i = text.find_first_not_of(" \t", at);
+    return i == std::string::npos ? '\0' : text[i];
+}
+
+// Words written together that the language writes apart.
+struct JoinedWord {
+    const char* written;
+    const char* meant;
+};
+const JoinedWord g_joined[] = {
+    {"ELSEIF", "ELSE IF"},       {"ENDIF", "END IF"},       {"ENDSELECT", "END SELECT"},
+    {"ENDSUB", "END SUB"},       {"ENDFUNCTION", "END FUNCTION"},
+    {"EXITDO", "EXIT DO"},       {"EXITFOR", "EXIT FOR"},   {"EXITIF", "EXIT IF"},
+    {"LOOPUNTIL", "LOOP UNTIL"}, {"LOOPWHILE", "LOOP WHILE"}, {"DOWHILE", "DO WHILE"},
+    {"DOUNTIL", "DO UNTIL"},     {"SELECTCASE", "SELECT CASE"}, {"CASEELSE", "CASE ELSE"},
+};
+
+bool reserved_without_handler(const std::string& word) {
+    for (const StatementEntry& e : g_statementTable)
+        if (!e.handler && word == e.keyword) return true;
+    return false;
+}
+
+std::string explain_parse_error(CompilerContext* ctx, const std::string& text) {
+    std::string body = trimmed(text);
+    if (g_failed.comment >= 0 && trimmed(text.substr(0, size_t(g_failed.comment))).empty())
+        return "撇号 ' 开头的注释不能单独成行，只能跟在语句后面；整行注释请写 REM";
+    if (body.empty()) return "冒号前后没有语句";
+    size_t end = 0;
+    std::string word = first_word(body, &end);
+    if (word.empty()) return "语句不能以 " + utf8(body.substr(0, 1)) + " 开头";
+    char after = next_nonblank(body, end);
+    if (word == "CALL") return "CALL 是保留字；调用 SUB 直接写 名字(参数)";
+    if (word == "EXIT") return "EXIT 后面只能跟 DO、FOR 或 IF";
+    if (word == "SELECT") return "SELECT 后面要跟 CASE：SELECT CASE 变量";
+    if (reserved_without_handler(word)) {
+        if (after == '=' || after == '(') return word + " 是保留字，不能用作变量名";
+        return word + " 是保留字，不能单独成为语句";
+    }
+    for (const JoinedWord& j : g_joined)
+        if (word == j.written) return std::string(j.written) + " 要分开写成 " + j.meant;
+    if (g_failed.number == ST_END_SUB || g_failed.number == ST_END_FUNCTION) {
+        const char* kind = g_failed.number == ST_END_SUB ? "SUB" : "FUNCTION";
+        return std::string("END ") + kind + " 前面没有未结束的 " + kind;
+    }
+    if (g_failed.number == ST_DECLARE && !ctx->declarations_flag)
+        return "DECLARE 不能紧跟在 SUB 或 FUNCTION 的首行后面";
+    if (g_failed.number == ST_DIM) {
+        std::string name = first_word(body.substr(end));
+        if (name.empty()) return "DIM 后面缺少变量名";
+        return "DIM " + name + "：变量 " + name + " 已经定义过";
+    }
+    if (word == "INC" || word == "DEC") {
+        std::string rest = trimmed(body.substr(end));
+        size_t name_end = 0;
+        std::string name = first_word(rest, &name_end);
+        if (name.empty()) return word + " 后面缺少变量名";
+        if (next_nonblank(rest, name_end) == '(') return word + " 只能用于简单变量，不能用于数组元素";
+        if (name.back() == '$') return word + " 只能用于数值变量，" + name + " 是字符串";
+        return word + " " + name + "：" + name + " 还不是变量，先给它赋值";
+    }
+    // A named label with a statement behind it on the same line.
+    const char* line = ctx->line ? ctx->line->text.data() : "";
+    std::string label = first_word(line);
+    size_t colon = std::string(line).find_first_not_of(" \t", std::strspn(line, " \t") + label.size());
+    if (!label.empty() && label == word && colon != std::string::npos && line[colon] == ':' &&
+        g_failed.text.find(':') == std::string::npos)
+        return "标签 " + word + ": 要单独占一行，后面不能再写语句";
+    if (after == '\0' && find_procedure(ctx, word))
+        return "调用 " + word + " 要写括号：" + word + "()";
+    if (is_letter(body[0]) && after != '=' && after != '(')
+        return word + " 不是语句，也不是赋值（赋值要写 " + word + " = 值）";
+    return {};
+}
+
+std::string explain_array_definition(const std::string& text) {
+    size_t open = text.find('(');
+    if (open == std::string::npos) return "数组要写界限，例如 DIM A(10)";
+    for (size_t i = open; i + 1 < text.size(); ++i)
+        if ((text[i] == '(' || text[i] == ',') && (text[i + 1] == ' ' || text[i + 1] == '\t'))
+            return "数组界限要紧跟在括号或逗号后面，不能有空格：写成 (10,20)";
+    return "数组界限要写成十进制数字，例如 DIM A(10,20)";
+}
+} // namespace
+
+void note_failed_statement(const Statement* st) {
+    if (g_failed.noted) return;
+    g_failed.noted = true;
+    g_failed.text = st->text.data();
+    g_failed.comment = st->comment;
+    if (st->comment >= 0 && size_t(st->comment) <= g_failed.text.size()) {
+        // The comment was cut by a NUL: the text behind it is still in the buffer.
+        g_failed.text = std::string(st->text.data(), size_t(st->comment));
+        g_failed.text += '\'';
+    }
+    g_failed.number = st->number;
+}
+
+void forget_failed_statement() {
+    g_failed.noted = false;
+    g_failed.comment = -1;
+    g_failed.number = 0;
+}
+
+void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
+    g_detail.clear();
+    const std::string& text = g_failed.noted ? g_failed.text : std::string();
+    switch (message) {
+    case MSG_PARSE_ERROR:
+        g_detail = explain_parse_error(ctx, text);
+        break;
+    case MSG_ARRAY_DEFINITION:
+        g_detail = explain_array_definition(text);
+        break;
+    case MSG_ZERO_DIMENSION:
+        g_detail = "数组界限不能是 0，也不能空着";
+        break;
+    case MSG_SEPARATOR_NOT_COMMA:
+        g_detail = "数组的两个界限之间要用逗号分开";
+        break;
+    case MSG_PROGRAM_TOO_LARGE:
+        explain_variable_area(ctx);
+        break;
+    case MSG_CONST_WRITTEN:
+        g_detail = first_word(text) + " 语句不能写入常量";
+        break;
+    default:
+        // A statement inside another (the branch of a one-line IF) failed: what
+        // is wrong with it is what is wrong.
+        if (g_failed.noted && ctx->statement && g_failed.text != ctx->statement->text.data()) {
+            std::string inner = explain_parse_error(ctx, text);
+            if (!inner.empty()) g_detail = utf8(trimmed(text)) + "：" + inner;
+        }
+        break;
+    }
+}
+
+void explain_limit(CompilerContext* ctx, CompileMessage message) {
+    const ProcRecord* p = ctx->current;
+    const char* where = p == &ctx->procs[0] ? "主程序" : "本过程";
+    auto count = [](int n) { return std::to_string(n); };
+    if (message == MSG_TOO_MANY_DECLARATIONS) {
+        g_detail = "DECLARE 达到 " + count(ctx->declaration_count) + " 个，上限 " +
+                   count(MAX_DECLARES - 1);
+    } else if (message == MSG_TOO_MANY_CONSTANTS) {
+        g_detail = ctx->constant_count > MAX_CONSTANTS
+                       ? "常量和 DATA 项达到 " + count(ctx->constant_count) + " 个，上限 " +
+                             count(MAX_CONSTANTS)
+                       : "常量表达到 " + count(ctx->const_table_count) + " 个，上限 " +
+                             count(MAX_CONST_TABLES);
+    } else if (ctx->table_overflow) {
+        g_detail = "这一条语句向编译器的表里加了太多项";
+    } else if (p->variable_count >= MAX_VARIABLES) {
+        g_detail = std::string(where) + "的变量达到 " + count(p->variable_count) + " 个，上限 " +
+                   count(MAX_VARIABLES - 1);
+    } else if (p->array_count >= MAX_ARRAYS) {
+        g_detail = std::string(where) + "的数组达到 " + count(p->array_count) + " 个，上限 " +
+                   count(MAX_ARRAYS - 1);
+    } else if (p->temp.count >= MAX_TEMPS) {
+        g_detail = std::string(where) + "的临时变量达到 " + count(p->temp.count) + " 个，上限 " +
+                   count(MAX_TEMPS - 1) +
+                   "；每个 FOR 的临时变量要到主程序或过程结束才释放，可把循环放进 SUB";
+    } else if (p->fixup_count >= MAX_FIXUPS) {
+        g_detail = std::string(where) + "使用临时变量达到 " + count(p->fixup_count) + " 处，上限 " +
+                   count(MAX_FIXUPS - 1) + "；可把一部分代码放进 SUB";
+    } else if (ctx->block_count >= MAX_BLOCKS) {
+        g_detail = "未结束的 FOR、DO、IF 等块达到 " + count(ctx->block_count) + " 个，上限 " +
+                   count(MAX_BLOCKS - 1);
+    }
+}
+
+void explain_variable_area(const CompilerContext* ctx) {
+    const ProcRecord& main = ctx->procs[0];
+    g_detail = "变量区已用 " + std::to_string(main.variable_size) + " 字节，上限 " +
+               std::to_string(MAX_VAR_MEMORY);
+    if (ctx->area_passed_line > 0)
+        g_detail += "；第" + std::to_string(ctx->area_passed_line) + "行越过了上限";
+}
+
+void explain_open_block(const CompilerContext* ctx) {
+    for (int i = int(ctx->block_count) - 1; i >= 0; --i) {
+        const BlockRecord& b = ctx->blocks[size_t(i)];
+        const char* opened = nullptr;
+        const char* closer = nullptr;
+        switch (b.kind) {
+        case BLOCK_FOR: opened = "FOR"; closer = "NEXT"; break;
+        case BLOCK_DO: case BLOCK_DO_UNTIL: case BLOCK_DO_WHILE: opened = "DO"; closer = "LOOP"; break;
+        case BLOCK_WHILE: opened = "WHILE"; closer = "WEND"; break;
+        case BLOCK_IF: case BLOCK_ELSE: case BLOCK_ELSE_IF: opened = "IF"; closer = "END IF"; break;
+        case BLOCK_SELECT: case BLOCK_CASE: case BLOCK_CASE_ELSE: opened = "SELECT CASE"; closer = "END SELECT"; break;
+        case BLOCK_SUB: opened = "SUB"; closer = "END SUB"; break;
+        case BLOCK_FUNCTION: opened = "FUNCTION"; closer = "END FUNCTION"; break;
+        default: continue;
+        }
+        int line = line_of_offset(g_lineTable, b.address);
+        g_detail = std::string(opened) + " 缺少对应的 " + closer;
+        if (line > 0) g_detail = "第" + std::to_string(line) + "行的 " + g_detail;
+        return;
+    }
+}
+
+void explain_undefined(const std::string& name) {
+    if (!name.empty()) g_detail = name + " 只有声明或调用，没有定义";
+}
+
+const std::string& last_compile_detail() {
+    return g_detail;
+}
+
+void clear_compile_detail() {
+    g_detail.clear();
+    forget_failed_statement();
+}

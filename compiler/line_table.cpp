@@ -1,0 +1,89 @@
+#include "compiler/line_table.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/byte_file.h"
+
+LineTable g_lineTable;
+
+namespace {
+constexpr const char* HEADER = "quillo-lines 1";
+// More rows than a source can have lines: a larger file is not ours.
+constexpr size_t MAX_MARKS = 65536;
+constexpr size_t MAX_TEXT = 2u << 20;
+} // namespace
+
+uint32_t bsc_checksum(const uint8_t* bytes, size_t size) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+std::string line_table_path(const std::string& bsc_path) {
+    return bsc_path + ".lines";
+}
+
+std::string line_table_text(const LineTable& table) {
+    std::string text = HEADER;
+    char row[48];
+    std::snprintf(row, sizeof row, "\nbsc %" PRIu32 " %08" PRIx32 "\n", table.bsc_size,
+                  table.bsc_checksum);
+    text += row;
+    for (const LineMark& mark : table.marks) {
+        std::snprintf(row, sizeof row, "%" PRIx32 " %u\n", mark.offset, unsigned(mark.line));
+        text += row;
+    }
+    return text;
+}
+
+bool parse_line_table(const std::string& text, LineTable& table) {
+    table = {};
+    if (text.size() > MAX_TEXT) return false;
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != HEADER) return false;
+    if (!std::getline(in, line)) return false;
+    unsigned long size = 0, checksum = 0;
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "bsc %lu %lx%c", &size, &checksum, &tail) != 2 ||
+        size > UINT32_MAX || checksum > UINT32_MAX)
+        return false;
+    table.bsc_size = uint32_t(size);
+    table.bsc_checksum = uint32_t(checksum);
+    while (std::getline(in, line)) {
+        unsigned long offset = 0, number = 0;
+        if (std::sscanf(line.c_str(), "%lx %lu%c", &offset, &number, &tail) != 2) return false;
+        if (offset >= size || number == 0 || number > UINT16_MAX) return false;
+        if (!table.marks.empty() && offset <= table.marks.back().offset) return false;
+        if (table.marks.size() == MAX_MARKS) return false;
+        table.marks.push_back({uint32_t(offset), uint16_t(number)});
+    }
+    return true;
+}
+
+bool load_line_table(const std::string& bsc_path, const uint8_t* bsc, size_t size,
+                     LineTable& table) {
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(line_table_path(bsc_path), bytes) || bytes.size() > MAX_TEXT) return false;
+    if (!parse_line_table(std::string(bytes.begin(), bytes.end()), table)) return false;
+    return table.bsc_size == size && table.bsc_checksum == bsc_checksum(bsc, size);
+}
+
+int line_of_offset(const LineTable& table, uint32_t offset) {
+    if (table.bsc_size && offset >= table.bsc_size) return 0;
+    auto after = std::upper_bound(table.marks.begin(), table.marks.end(), offset,
+                                  [](uint32_t o, const LineMark& m) { return o < m.offset; });
+    return after == table.marks.begin() ? 0 : std::prev(after)->line;
+}
+
+int source_line_of(const std::string& bsc_path, uint32_t offset) {
+    std::vector<uint8_t> bsc;
+    LineTable table;
+    if (!read_whole_file(bsc_path, bsc) || !load_line_table(bsc_path, bsc.data(), bsc.size(), table))
+        return 0;
+    return line_of_offset(table, offset);
+}

@@ -1,0 +1,56 @@
+// Which source line each piece of code came from: the compiler marks the code
+// position where every line's code begins, so that a run-time error can name
+// its line. The table is kept beside the .bsc file as DEST.lines, a short text
+// file that names the .bsc it belongs to by size and checksum:
+//
+//   quillo-lines 1
+//   bsc SIZE CHECKSUM          (decimal size, FNV-1a 32 of the bytes in hex)
+//   OFFSET LINE                (one row a mark, hex file offset, decimal line)
+//
+// The rows rise in offset; a mark holds from its offset up to the next one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LineMark {
+    uint32_t offset; // file offset of the first byte of the line's code
+    uint16_t line;
+};
+
+struct LineTable {
+    uint32_t bsc_size = 0;
+    uint32_t bsc_checksum = 0;
+    std::vector<LineMark> marks;
+};
+
+// The table of the compile going on, or of the last one once it ended; the
+// compile driver fills it and sets the size and checksum of a written file.
+extern LineTable g_lineTable;
+
+// The code from offset on belongs to the line. A mark at the offset of the one
+// before replaces it: that line wrote no code.
+inline void mark_line(uint32_t offset, int line) {
+    if (!g_lineTable.marks.empty() && g_lineTable.marks.back().offset == offset) {
+        g_lineTable.marks.back().line = uint16_t(line);
+        return;
+    }
+    g_lineTable.marks.push_back({offset, uint16_t(line)});
+}
+
+uint32_t bsc_checksum(const uint8_t* bytes, size_t size);
+// The side file's name for a .bsc path.
+std::string line_table_path(const std::string& bsc_path);
+std::string line_table_text(const LineTable& table);
+// False for anything that is not a well-formed table.
+bool parse_line_table(const std::string& text, LineTable& table);
+// Reads the table beside the .bsc and keeps it only when it belongs to exactly
+// these .bsc bytes; false otherwise (no table, a malformed or a stale one).
+bool load_line_table(const std::string& bsc_path, const uint8_t* bsc, size_t size,
+                     LineTable& table);
+// The source line of an offset in the .bsc file at the path, through the table
+// beside it; 0 without a table that matches the file.
+int source_line_of(const std::string& bsc_path, uint32_t offset);
+// The line whose code holds the offset; 0 when no mark lies at or before it.
+int line_of_offset(const LineTable& table, uint32_t offset);
