@@ -119,6 +119,52 @@ std::string explain_parse_error(CompilerContext* ctx, const std::string& text) {
     return {};
 }
 
+// Words an expression or a statement may hold besides names.
+bool operator_or_keyword(const std::string& word) {
+    static const char* const words[] = {"AND", "OR", "NOT", "XOR", "MOD", "EQV", "IMP", "THEN",
+                                        "TO", "STEP", "ELSE", "IF", "GOTO", "GOSUB", "CASE",
+                                        "SELECT", "UNTIL", "WHILE", "IS", "SHARED"};
+    for (const char* w : words)
+        if (word == w) return true;
+    for (const StatementEntry& e : g_statementTable)
+        if (word == e.keyword) return true;
+    return false;
+}
+
+// The first name in the statement that the compiler does not know at this
+// point: a variable used before it is given a value, or a call of nothing.
+std::string explain_unknown_name(CompilerContext* ctx, const std::string& text) {
+    // The name a statement assigns to is declared by the assignment.
+    size_t first_end = 0;
+    std::string first = first_word(text, &first_end);
+    size_t target = text.find_first_not_of(" \t");
+    if (first == "LET" || first == "FOR") target = text.find_first_not_of(" \t", first_end);
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"') quoted = !quoted;
+        bool inside_word = i > 0 && (is_letter(text[i - 1]) || is_digit(text[i - 1]) ||
+                                     text[i - 1] == '_' || text[i - 1] == '.');
+        if (quoted || !is_letter(c) || inside_word) continue;
+        std::string name;
+        size_t end = i + size_t(scan_name(text.c_str() + i, name));
+        char after = next_nonblank(text, end);
+        size_t resume = end;
+        if (operator_or_keyword(name) || (i == target && after == '=')) {
+            i = resume - 1;
+            continue;
+        }
+        if (after == '(') {
+            if (!find_array(ctx, name) && !find_procedure(ctx, name) && !find_function(ctx, name))
+                return name + " 既不是数组，也不是函数";
+        } else if (!find_variable(ctx, name)) {
+            return name + " 还没有定义：变量要先赋值或用 DIM 定义，再在表达式里使用";
+        }
+        i = resume - 1;
+    }
+    return {};
+}
+
 std::string explain_array_definition(const std::string& text) {
     size_t open = text.find('(');
     if (open == std::string::npos) return "数组要写界限，例如 DIM A(10)";
@@ -154,6 +200,7 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
     switch (message) {
     case MSG_PARSE_ERROR:
         g_detail = explain_parse_error(ctx, text);
+        if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
         break;
     case MSG_ARRAY_DEFINITION:
         g_detail = explain_array_definition(text);
@@ -171,6 +218,8 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
         g_detail = first_word(text) + " 语句不能写入常量";
         break;
     default:
+        g_detail = explain_unknown_name(ctx, text);
+        if (!g_detail.empty()) break;
         // A statement inside another (the branch of a one-line IF) failed: what
         // is wrong with it is what is wrong.
         if (g_failed.noted && ctx->statement && g_failed.text != ctx->statement->text.data()) {

@@ -51,10 +51,11 @@ Compiled compile_text(const std::string& source) {
     std::vector<uint8_t> bytes;
     read_whole_file(dir.file("prog.bsc"), bytes);
     out.bsc.assign(bytes.begin(), bytes.end());
-    // Nothing is left behind in the temporary directory but the two files.
+    // Nothing is left behind in the temporary directory but the two files and
+    // the .bsc's line table.
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        files += entry.is_regular_file();
+        files += entry.is_regular_file() && entry.path().filename() != "prog.bsc.lines";
     EXPECT_EQ(files, 2u);
     return out;
 }

@@ -84,8 +84,11 @@ public:
         if (!program_idle()) return true;
         for (;;) {
             if (m_ticks > 0 && g_timerPeriod != 0) {
+                // Worked out before: the program may read the tick at once. It
+                // sleeps, so only this thread moves the count now.
+                bool fires = g_timerCount + 1 == g_timerPeriod;
                 timer_message();
-                if (g_timerFired != 0) --m_ticks;
+                if (fires) --m_ticks;
                 return true;
             }
             m_ticks = 0; // with the timer off, no tick will come
