@@ -378,7 +378,7 @@ private:
             check_condition(s.line, s.text, 2, "IF");
             size_t then = find_word(u, "THEN");
             if (then != std::string::npos && skip(u, then + 4) == u.size()) open(B_IF);
-            else check_single_line_if(s.line, u);
+            else check_single_line_if(s.line, s.text, u);
         } else if (u.compare(0, 8, "ELSE IF ") == 0) {
             check_condition(s.line, s.text, 7, "ELSE IF");
         } else if (starts_with_word(u, "END")) {
@@ -430,7 +430,16 @@ private:
         }
     }
 
-    void check_single_line_if(int line, const std::string& u) {
+    void check_single_line_if(int line, const std::string& text, const std::string& u) {
+        // The branch before an ELSE is upper-cased with the condition.
+        size_t then = find_word(u, "THEN");
+        size_t otherwise = find_word(u, "ELSE", then);
+        if (then != std::string::npos && otherwise != std::string::npos) {
+            std::string quote = lower_case_quote(text.substr(then + 4, otherwise - then - 4));
+            if (!quote.empty())
+                warn(line, "单行 IF 在 ELSE 前面的引号文字会被转成大写：" + utf8(quote) + " 成了 " +
+                               utf8(to_upper(quote)));
+        }
         if (find_word(u, "EXIT") == std::string::npos) return;
         size_t at = find_word(u, "EXIT");
         std::string what = name_at(u, skip(u, at + 4));

@@ -25,7 +25,10 @@
 #include <cstring>
 #include <thread>
 
+#include "compiler/compile_detail.h"
 #include "compiler/compile_messages.h"
+#include "compiler/line_table.h"
+#include "compiler/program_warnings.h"
 #include "compiler/source_compile.h"
 #include "gui/about_box.h"
 #include "gui/dialog_font.h"
@@ -39,6 +42,7 @@
 #include "halden/dialog/emulator_app.h"
 #include "halden/dialog/halden_title.h"
 #include "interp/emulator_start.h"
+#include "interp/interp.h"
 
 namespace {
 constexpr int MAX_CHARS = 255; // of each string exchanged with its control
@@ -388,7 +392,24 @@ void CEmulatorDlg::on_compile() {
         compile_source_file(path_bytes(m_sourcePath, MAX_CHARS), path_bytes(m_destPath, MAX_CHARS));
     m_compiling = false;
     m_compileSucceeded = outcome == MSG_SUCCESS;
-    if (m_compileSucceeded) remember_recent_source(m_sourcePath);
+    // The message stays as the compiler gave it; why it failed, or what the
+    // program may not mean, follows it.
+    QString more = QString::fromStdString(last_compile_detail());
+    if (m_compileSucceeded) {
+        remember_recent_source(m_sourcePath);
+        std::vector<ProgramWarning> warnings;
+        find_file_warnings(path_bytes(m_sourcePath, MAX_CHARS), warnings);
+        QStringList lines;
+        for (const ProgramWarning& w : warnings)
+            lines << QString::fromStdString(with_line(w.line, w.text));
+        if (!lines.isEmpty()) {
+            m_message += QString::fromUtf8("  ") +
+                         QString::fromUtf8("警告 %1 条：").arg(lines.size()) + lines.front();
+            update_data(false);
+        }
+        more = lines.join('\n');
+    }
+    m_messageEdit->setToolTip(more);
 }
 
 void CEmulatorDlg::on_compile_and_run() {
@@ -428,6 +449,17 @@ bool CEmulatorDlg::run_pending() const {
 void CEmulatorDlg::on_notify(int what) {
     if (what == NOTIFY_RUN_ENDED) {
         m_runPending = false;
+        // The interpreter thread waits inside the notification: its end code and
+        // place stay put while they are read.
+        if (const char* text = run_error_text(run_end_code())) {
+            if (int line = source_line_of(g_runPath, run_end_offset())) {
+                m_message = QString::fromStdString(with_line(line, text));
+                m_messageIsError = true;
+                m_messageEdit->setToolTip({});
+                update_data(false);
+                show_message_look();
+            }
+        }
         update_controls();
     } else if (what == NOTIFY_MESSAGE) {
         m_message = QString::fromStdString(g_message);
