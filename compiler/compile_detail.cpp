@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/block_stack.h"
+#include "compiler/code_buffer.h"
 #include "compiler/line_table.h"
 #include "compiler/scanners.h"
 #include "compiler/statement_table.h"
@@ -165,6 +166,35 @@ std::string explain_unknown_name(CompilerContext* ctx, const std::string& text) 
     return {};
 }
 
+// Physical line n of the source, as read_source_line splits it.
+std::string source_line(int n) {
+    const uint8_t* bytes = g_sourceBuffer.bytes.get();
+    uint32_t size = g_sourceBuffer.high, at = 0;
+    for (int line = 1; bytes && at < size; ++line) {
+        uint32_t end = at;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (line == n) return std::string(reinterpret_cast<const char*>(bytes) + at, end - at);
+        at = end + (end < size && bytes[end] == '\r' ? 2 : 1);
+    }
+    return {};
+}
+
+// The line that opened a block, from the code address it keeps. An opener
+// that writes no code shares its address with the lines after it: the first
+// of them that begins with the keyword is the one.
+int opening_line(uint32_t address, const char* keyword) {
+    std::vector<int> lines = lines_at_offset(g_lineTable, address);
+    for (int line : lines) {
+        std::string text = source_line(line);
+        size_t start = text.find_first_not_of(" \t0123456789");
+        if (start == std::string::npos) continue;
+        std::string word = first_word(text.substr(start));
+        if (word == keyword) return line;
+    }
+    return line_of_offset(g_lineTable, address);
+}
+
 std::string explain_array_definition(const std::string& text) {
     size_t open = text.find('(');
     if (open == std::string::npos) return "数组要写界限，例如 DIM A(10)";
@@ -287,7 +317,8 @@ void explain_open_block(const CompilerContext* ctx) {
         case BLOCK_FUNCTION: opened = "FUNCTION"; closer = "END FUNCTION"; break;
         default: continue;
         }
-        int line = line_of_offset(g_lineTable, b.address);
+        std::string keyword = opened;
+        int line = opening_line(b.address, keyword.substr(0, keyword.find(' ')).c_str());
         g_detail = std::string(opened) + " 缺少对应的 " + closer;
         if (line > 0) g_detail = "第" + std::to_string(line) + "行的 " + g_detail;
         return;

@@ -33,7 +33,9 @@ std::string line_table_text(const LineTable& table) {
     std::snprintf(row, sizeof row, "\nbsc %" PRIu32 " %08" PRIx32 "\n", table.bsc_size,
                   table.bsc_checksum);
     text += row;
-    for (const LineMark& mark : table.marks) {
+    for (size_t i = 0; i < table.marks.size(); ++i) {
+        const LineMark& mark = table.marks[i];
+        if (i + 1 < table.marks.size() && table.marks[i + 1].offset == mark.offset) continue;
         std::snprintf(row, sizeof row, "%" PRIx32 " %u\n", mark.offset, unsigned(mark.line));
         text += row;
     }
@@ -86,4 +88,11 @@ int source_line_of(const std::string& bsc_path, uint32_t offset) {
     if (!read_whole_file(bsc_path, bsc) || !load_line_table(bsc_path, bsc.data(), bsc.size(), table))
         return 0;
     return line_of_offset(table, offset);
+}
+
+std::vector<int> lines_at_offset(const LineTable& table, uint32_t offset) {
+    std::vector<int> lines;
+    for (const LineMark& mark : table.marks)
+        if (mark.offset == offset) lines.push_back(mark.line);
+    return lines;
 }

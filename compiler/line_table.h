@@ -29,15 +29,14 @@ struct LineTable {
 // compile driver fills it and sets the size and checksum of a written file.
 extern LineTable g_lineTable;
 
-// The code from offset on belongs to the line. A mark at the offset of the one
-// before replaces it: that line wrote no code.
+// The code from offset on belongs to the line. Lines that write no code leave
+// marks at the offset of the next one, which the later mark overrides; the file
+// keeps only that one.
 inline void mark_line(uint32_t offset, int line) {
-    if (!g_lineTable.marks.empty() && g_lineTable.marks.back().offset == offset) {
-        g_lineTable.marks.back().line = uint16_t(line);
-        return;
-    }
     g_lineTable.marks.push_back({offset, uint16_t(line)});
 }
+// The lines whose marks lie at exactly this offset, in source order.
+std::vector<int> lines_at_offset(const LineTable& table, uint32_t offset);
 
 uint32_t bsc_checksum(const uint8_t* bytes, size_t size);
 // The side file's name for a .bsc path.
