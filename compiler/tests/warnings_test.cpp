@@ -1,0 +1,139 @@
+// Warnings about programs that compile but rarely mean what they say, and the
+// line table that names the source line of a run-time error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "compiler/line_table.h"
+#include "compiler/program_warnings.h"
+#include "compiler/tests/compile_fixture.h"
+#include "platform/byte_file.h"
+
+namespace {
+
+std::string listed(const std::string& source) {
+    std::string text;
+    for (const ProgramWarning& w : find_program_warnings(source))
+        text += std::to_string(w.line) + ":" + w.text + "\n";
+    return text;
+}
+
+// The first warning's line and the start of its text, or "" for none.
+std::string first(const std::string& source, size_t prefix) {
+    std::vector<ProgramWarning> warnings = find_program_warnings(source);
+    if (warnings.empty()) return "";
+    return std::to_string(warnings[0].line) + ":" + warnings[0].text.substr(0, prefix);
+}
+
+std::string gosub_chain(int depth) {
+    std::string text = "GOSUB R1\nEND\n";
+    for (int i = 1; i <= depth; ++i) {
+        text += "R" + std::to_string(i) + ":\n";
+        if (i < depth) text += "GOSUB R" + std::to_string(i + 1) + "\n";
+        text += "RETURN\n";
+    }
+    return text;
+}
+
+TEST(ProgramWarnings, EachConstructWithItsLine) {
+    struct Case {
+        std::string source;
+        std::string expected; // line, ':' and the warning's first bytes
+    } cases[] = {
+        {"A$ = \"x\"\nIF A$ = \"q\" THEN PRINT 1\nEND\n",
+         "2:IF 条件里的引号文字会被转成大写：\"q\" 比较的是 \"Q\""},
+        {"A$ = \"x\"\nIF A$ = \"Q\" THEN\nELSE IF A$ = \"Yes\" THEN\nEND IF\nEND\n",
+         "3:ELSE IF 条件里的引号文字会被转成大写：\"Yes\" 比较的是 \"YES\""},
+        {"A = 1\nIF A THEN PRINT \"hi\" ELSE PRINT \"no\"\nEND\n",
+         "2:单行 IF 在 ELSE 前面的引号文字会被转成大写：\"hi\" 成了 \"HI\""},
+        {"P = 25\nSELECT CASE P \\ 10\nCASE 2\nEND SELECT\nEND\n",
+         "2:SELECT CASE 只按变量 P 选择，后面的 \\ 10 不起作用"},
+        {"P = 1\nDO\nSELECT CASE P\nCASE 1\nEXIT DO\nEND SELECT\nLOOP\nEND\n",
+         "5:EXIT DO 跳出了 CASE 分支"},
+        {"P = 1\nFOR I = 1 TO 3\nSELECT CASE P\nCASE 1\nIF I = 2 THEN EXIT FOR\nEND SELECT\nNEXT I\nEND\n",
+         "5:EXIT FOR 跳出了 CASE 分支"},
+        {"P = 1\nSELECT CASE P\nCASE 1\nGOTO OUT\nEND SELECT\nOUT:\nEND\n",
+         "4:GOTO OUT 跳出了 CASE 分支"},
+        {"B$ = \"abcdefghijklmnop\" + \"abcdefghijklmnop\"\nEND\n",
+         "1:字符串连接的已知长度已有 32 字节，超过 31 字节"},
+        {"CONST T$ = \"twenty characters...\"\nPRINT T$ + \"and twelve..\"\nEND\n",
+         "2:字符串连接的已知长度已有 32 字节"},
+        {gosub_chain(6), "1:调用链 GOSUB R1 → GOSUB R2 → GOSUB R3 → GOSUB R4 → GOSUB R5 → GOSUB R6"},
+        {"DECLARE SUB P()\nDECLARE SUB Q()\nGOSUB A\nEND\nA:\nP()\nRETURN\n"
+         "SUB P()\nQ()\nEND SUB\nSUB Q()\nGOSUB B\nEND SUB\nB:\nGOSUB C\nRETURN\nC:\nGOSUB D\nRETURN\nD:\nRETURN\n",
+         "3:调用链 GOSUB A → P() → Q() → GOSUB B → GOSUB C → GOSUB D"},
+        {"DECLARE SUB P(N)\nP(3)\nEND\nSUB P(N)\nIF N > 0 THEN P(N - 1)\nEND SUB\n",
+         "5:P() 形成递归"},
+        {"10 GOSUB 20\nEND\n20 GOSUB 10\nRETURN\n", "1:GOSUB 20 形成递归"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(first(c.source, c.expected.size() - c.expected.find(':') - 1), c.expected)
+            << c.source << listed(c.source);
+}
+
+TEST(ProgramWarnings, CleanProgramsDrawNone) {
+    const std::string clean[] = {
+        "A$ = \"x\"\nIF A$ = \"Q\" THEN PRINT \"lower case is fine here\"\nEND\n",
+        "A$ = \"abc\" 'a \"quoted\" comment\nIF A$ = \"ABC\" THEN PRINT A$ + \"def\"\nEND\n",
+        "P = 25\nQ = P \\ 10\nSELECT CASE Q\nCASE 2\nPRINT \"two\"\nEND SELECT\nEND\n",
+        "P = 1\nDO\nSELECT CASE P\nCASE 1\nP = 2\nEND SELECT\nIF P = 2 THEN EXIT DO\nLOOP\nEND\n",
+        "P = 1\nSELECT CASE P\nCASE 1\nDO\nEXIT DO\nLOOP\nEND SELECT\nEND\n",
+        "P = 1\nSELECT CASE P\nCASE 1\nGOTO HERE\nHERE:\nEND SELECT\nEND\n",
+        "B$ = \"abcdefghijklmnop\" + \"abcdefghijklmno\"\nEND\n",
+        "A$ = \"x\"\nB$ = A$ + A$ + A$ + \"abcdefghijklmnopqrstuvwxyzabcd\"\nEND\n",
+        gosub_chain(5),
+        "REM IF A$ = \"q\" THEN\nEND\n",
+    };
+    for (const std::string& source : clean)
+        EXPECT_EQ(listed(source), "") << source;
+    for (const auto& entry : std::filesystem::directory_iterator(QUILLO_EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".bas") continue;
+        std::vector<ProgramWarning> warnings;
+        ASSERT_TRUE(find_file_warnings(entry.path().string(), warnings));
+        for (const ProgramWarning& w : warnings)
+            ADD_FAILURE() << entry.path() << " line " << w.line << ": " << w.text;
+    }
+}
+
+TEST(LineTable, BelongsOnlyToItsOwnBsc) {
+    TempDir dir;
+    const std::string bsc = dir.file("p.bsc");
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    LineTable table;
+    table.bsc_size = sizeof bytes;
+    table.bsc_checksum = bsc_checksum(bytes, sizeof bytes);
+    table.marks = {{2, 1}, {5, 3}, {5, 4}, {8, 7}};
+    const std::string text = line_table_text(table);
+    write_whole_file(line_table_path(bsc), text.data(), text.size());
+
+    LineTable loaded;
+    ASSERT_TRUE(load_line_table(bsc, bytes, sizeof bytes, loaded));
+    const int expected[] = {0, 0, 1, 1, 1, 4, 4, 4, 7, 7};
+    for (uint32_t offset = 0; offset < sizeof bytes; ++offset)
+        EXPECT_EQ(line_of_offset(loaded, offset), expected[offset]) << offset;
+    EXPECT_EQ(line_of_offset(loaded, 10), 0);
+
+    // Other bytes of the same size, or another size: the table is stale.
+    uint8_t changed[sizeof bytes];
+    std::copy(std::begin(bytes), std::end(bytes), changed);
+    changed[9] = 11;
+    EXPECT_FALSE(load_line_table(bsc, changed, sizeof changed, loaded));
+    EXPECT_FALSE(load_line_table(bsc, bytes, sizeof bytes - 1, loaded));
+
+    const char* malformed[] = {
+        "",
+        "quillo-lines 2\nbsc 10 0\n",
+        "quillo-lines 1\nbsc ten 0\n",
+        "quillo-lines 1\nbsc 10 0\n5 1\n2 2\n",   // offsets not rising
+        "quillo-lines 1\nbsc 10 0\n5 1\n5 2\n",   // one offset twice
+        "quillo-lines 1\nbsc 10 0\n10 1\n",       // offset past the file
+        "quillo-lines 1\nbsc 10 0\n2 0\n",        // line 0
+        "quillo-lines 1\nbsc 10 0\n2 70000\n",    // line past 16 bits
+        "quillo-lines 1\nbsc 10 0\n2 1 junk\n",
+    };
+    for (const char* m : malformed)
+        EXPECT_FALSE(parse_line_table(m, loaded)) << m;
+}
+
+} // namespace
