@@ -36,6 +36,7 @@ RunResult InterpRun::run_file(const std::string& path, const std::string& keys,
         run_headless(request, [&](const std::string& text) { result.messages.push_back(text); });
     result.exit_status = outcome.exit_status;
     result.end_code = outcome.end_code;
+    result.end_offset = outcome.end_offset;
     return result;
 }
 
