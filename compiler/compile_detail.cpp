@@ -55,11 +55,13 @@ struct JoinedWord {
     const char* meant;
 };
 const JoinedWord g_joined[] = {
-    {"ELSEIF", "ELSE IF"},       {"ENDIF", "END IF"},       {"ENDSELECT", "END SELECT"},
-    {"ENDSUB", "END SUB"},       {"ENDFUNCTION", "END FUNCTION"},
-    {"EXITDO", "EXIT DO"},       {"EXITFOR", "EXIT FOR"},   {"EXITIF", "EXIT IF"},
-    {"LOOPUNTIL", "LOOP UNTIL"}, {"LOOPWHILE", "LOOP WHILE"}, {"DOWHILE", "DO WHILE"},
-    {"DOUNTIL", "DO UNTIL"},     {"SELECTCASE", "SELECT CASE"}, {"CASEELSE", "CASE ELSE"},
+    {"ELSEIF", "ELSE IF"},           {"ENDIF", "END IF"},
+    {"ENDSELECT", "END SELECT"},     {"ENDSUB", "END SUB"},
+    {"ENDFUNCTION", "END FUNCTION"}, {"EXITDO", "EXIT DO"},
+    {"EXITFOR", "EXIT FOR"},         {"EXITIF", "EXIT IF"},
+    {"LOOPUNTIL", "LOOP UNTIL"},     {"LOOPWHILE", "LOOP WHILE"},
+    {"DOWHILE", "DO WHILE"},         {"DOUNTIL", "DO UNTIL"},
+    {"SELECTCASE", "SELECT CASE"},   {"CASEELSE", "CASE ELSE"},
 };
 
 bool reserved_without_handler(const std::string& word) {
@@ -102,14 +104,16 @@ std::string explain_parse_error(CompilerContext* ctx, const std::string& text) {
         size_t name_end = 0;
         std::string name = first_word(rest, &name_end);
         if (name.empty()) return word + " 后面缺少变量名";
-        if (next_nonblank(rest, name_end) == '(') return word + " 只能用于简单变量，不能用于数组元素";
+        if (next_nonblank(rest, name_end) == '(')
+            return word + " 只能用于简单变量，不能用于数组元素";
         if (name.back() == '$') return word + " 只能用于数值变量，" + name + " 是字符串";
         return word + " " + name + "：" + name + " 还不是变量，先给它赋值";
     }
     // A named label with a statement behind it on the same line.
     const char* line = ctx->line ? ctx->line->text.data() : "";
     std::string label = first_word(line);
-    size_t colon = std::string(line).find_first_not_of(" \t", std::strspn(line, " \t") + label.size());
+    size_t colon =
+        std::string(line).find_first_not_of(" \t", std::strspn(line, " \t") + label.size());
     if (!label.empty() && label == word && colon != std::string::npos && line[colon] == ':' &&
         g_failed.text.find(':') == std::string::npos)
         return "标签 " + word + ": 要单独占一行，后面不能再写语句";
@@ -122,9 +126,9 @@ std::string explain_parse_error(CompilerContext* ctx, const std::string& text) {
 
 // Words an expression or a statement may hold besides names.
 bool operator_or_keyword(const std::string& word) {
-    static const char* const words[] = {"AND", "OR", "NOT", "XOR", "MOD", "EQV", "IMP", "THEN",
-                                        "TO", "STEP", "ELSE", "IF", "GOTO", "GOSUB", "CASE",
-                                        "SELECT", "UNTIL", "WHILE", "IS", "SHARED"};
+    static const char* const words[] = {"AND",  "OR",     "NOT",   "XOR",   "MOD", "EQV",   "IMP",
+                                        "THEN", "TO",     "STEP",  "ELSE",  "IF",  "GOTO",  "GOSUB",
+                                        "CASE", "SELECT", "UNTIL", "WHILE", "IS",  "SHARED"};
     for (const char* w : words)
         if (word == w) return true;
     for (const StatementEntry& e : g_statementTable)
@@ -308,14 +312,42 @@ void explain_open_block(const CompilerContext* ctx) {
         const char* opened = nullptr;
         const char* closer = nullptr;
         switch (b.kind) {
-        case BLOCK_FOR: opened = "FOR"; closer = "NEXT"; break;
-        case BLOCK_DO: case BLOCK_DO_UNTIL: case BLOCK_DO_WHILE: opened = "DO"; closer = "LOOP"; break;
-        case BLOCK_WHILE: opened = "WHILE"; closer = "WEND"; break;
-        case BLOCK_IF: case BLOCK_ELSE: case BLOCK_ELSE_IF: opened = "IF"; closer = "END IF"; break;
-        case BLOCK_SELECT: case BLOCK_CASE: case BLOCK_CASE_ELSE: opened = "SELECT CASE"; closer = "END SELECT"; break;
-        case BLOCK_SUB: opened = "SUB"; closer = "END SUB"; break;
-        case BLOCK_FUNCTION: opened = "FUNCTION"; closer = "END FUNCTION"; break;
-        default: continue;
+        case BLOCK_FOR:
+            opened = "FOR";
+            closer = "NEXT";
+            break;
+        case BLOCK_DO:
+        case BLOCK_DO_UNTIL:
+        case BLOCK_DO_WHILE:
+            opened = "DO";
+            closer = "LOOP";
+            break;
+        case BLOCK_WHILE:
+            opened = "WHILE";
+            closer = "WEND";
+            break;
+        case BLOCK_IF:
+        case BLOCK_ELSE:
+        case BLOCK_ELSE_IF:
+            opened = "IF";
+            closer = "END IF";
+            break;
+        case BLOCK_SELECT:
+        case BLOCK_CASE:
+        case BLOCK_CASE_ELSE:
+            opened = "SELECT CASE";
+            closer = "END SELECT";
+            break;
+        case BLOCK_SUB:
+            opened = "SUB";
+            closer = "END SUB";
+            break;
+        case BLOCK_FUNCTION:
+            opened = "FUNCTION";
+            closer = "END FUNCTION";
+            break;
+        default:
+            continue;
         }
         std::string keyword = opened;
         int line = opening_line(b.address, keyword.substr(0, keyword.find(' ')).c_str());

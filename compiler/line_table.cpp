@@ -85,7 +85,8 @@ int line_of_offset(const LineTable& table, uint32_t offset) {
 int source_line_of(const std::string& bsc_path, uint32_t offset) {
     std::vector<uint8_t> bsc;
     LineTable table;
-    if (!read_whole_file(bsc_path, bsc) || !load_line_table(bsc_path, bsc.data(), bsc.size(), table))
+    if (!read_whole_file(bsc_path, bsc) ||
+        !load_line_table(bsc_path, bsc.data(), bsc.size(), table))
         return 0;
     return line_of_offset(table, offset);
 }

@@ -18,7 +18,7 @@ constexpr size_t MAX_STRING_TEXT = 31;
 struct SourceStatement {
     int line;
     std::string label; // the line-number label before the line's first statement
-    std::string text; // trimmed, comment and line-number label cut off
+    std::string text;  // trimmed, comment and line-number label cut off
     std::string upper; // the same upper-cased outside quotes
 };
 
@@ -39,8 +39,10 @@ std::string upper_outside_quotes(const std::string& s) {
     std::string out = s;
     bool quoted = false;
     for (char& c : out) {
-        if (c == '"') quoted = !quoted;
-        else if (!quoted) c = upper(c);
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted)
+            c = upper(c);
     }
     return out;
 }
@@ -226,8 +228,9 @@ public:
             look_at(i);
         check_jumps_out_of_select();
         check_call_chains();
-        std::stable_sort(m_warnings.begin(), m_warnings.end(),
-                         [](const ProgramWarning& a, const ProgramWarning& b) { return a.line < b.line; });
+        std::stable_sort(
+            m_warnings.begin(), m_warnings.end(),
+            [](const ProgramWarning& a, const ProgramWarning& b) { return a.line < b.line; });
         return m_warnings;
     }
 
@@ -277,12 +280,14 @@ private:
     // Calls and jumps anywhere in a statement's text.
     void look_for_calls(int line, const std::string& u) {
         for (const char* word : {"GOSUB", "GOTO"}) {
-            for (size_t at = find_word(u, word); at != std::string::npos; at = find_word(u, word, at + 1)) {
+            for (size_t at = find_word(u, word); at != std::string::npos;
+                 at = find_word(u, word, at + 1)) {
                 size_t p = skip(u, at + std::char_traits<char>::length(word));
                 // ON ... GOSUB names several labels.
                 for (;;) {
                     size_t end = p;
-                    while (end < u.size() && (is_letter(u[end]) || is_digit(u[end]) || u[end] == '_'))
+                    while (end < u.size() &&
+                           (is_letter(u[end]) || is_digit(u[end]) || u[end] == '_'))
                         ++end;
                     std::string label = u.substr(p, end - p);
                     if (label.empty()) break;
@@ -320,7 +325,8 @@ private:
 
     void check_condition(int line, const std::string& text, size_t from, const char* keyword) {
         size_t then = find_word(upper_outside_quotes(text), "THEN", from);
-        std::string condition = text.substr(from, then == std::string::npos ? std::string::npos : then - from);
+        std::string condition =
+            text.substr(from, then == std::string::npos ? std::string::npos : then - from);
         std::string quote = lower_case_quote(condition);
         if (!quote.empty())
             warn(line, std::string(keyword) + " 条件里的引号文字会被转成大写：" + utf8(quote) +
@@ -339,9 +345,10 @@ private:
             if (it->kind == kind) return;
             if (it->kind == B_PROC) return;
             if (it->kind == B_SELECT) {
-                warn(line, std::string(written) +
-                               " 跳出了 CASE 分支，SELECT 层没有结束；同时未结束的 SELECT 只能有 3 层，"
-                               "第 4 层会以 Nesting Too Many 结束运行");
+                warn(line,
+                     std::string(written) +
+                         " 跳出了 CASE 分支，SELECT 层没有结束；同时未结束的 SELECT 只能有 3 层，"
+                         "第 4 层会以 Nesting Too Many 结束运行");
                 return;
             }
         }
@@ -377,14 +384,18 @@ private:
         if (starts_with_word(u, "IF")) {
             check_condition(s.line, s.text, 2, "IF");
             size_t then = find_word(u, "THEN");
-            if (then != std::string::npos && skip(u, then + 4) == u.size()) open(B_IF);
-            else check_single_line_if(s.line, s.text, u);
+            if (then != std::string::npos && skip(u, then + 4) == u.size())
+                open(B_IF);
+            else
+                check_single_line_if(s.line, s.text, u);
         } else if (u.compare(0, 8, "ELSE IF ") == 0) {
             check_condition(s.line, s.text, 7, "ELSE IF");
         } else if (starts_with_word(u, "END")) {
             std::string second = name_at(u, skip(u, 3));
-            if (second == "IF") close(B_IF, s.line);
-            else if (second == "SELECT") close(B_SELECT, s.line);
+            if (second == "IF")
+                close(B_IF, s.line);
+            else if (second == "SELECT")
+                close(B_SELECT, s.line);
             else if (second == "SUB" || second == "FUNCTION") {
                 close(B_PROC, s.line);
                 m_routines = {""};
@@ -453,9 +464,10 @@ private:
             const Select& s = m_selects[size_t(j.select)];
             int target = label == m_labels.end() ? -1 : m_statements[size_t(label->second)].line;
             if (target < 0 || (s.last && (target < s.first || target > s.last)))
-                warn(j.line, "GOTO " + j.label +
-                                 " 跳出了 CASE 分支，SELECT 层没有结束；同时未结束的 SELECT 只能有 3 层，"
-                                 "第 4 层会以 Nesting Too Many 结束运行");
+                warn(j.line,
+                     "GOTO " + j.label +
+                         " 跳出了 CASE 分支，SELECT 层没有结束；同时未结束的 SELECT 只能有 3 层，"
+                         "第 4 层会以 Nesting Too Many 结束运行");
         }
     }
 
@@ -475,7 +487,8 @@ private:
             for (const Call* c : out[r]) {
                 if (state[c->to] == 1) {
                     if (recursion_lines.insert(c->line).second)
-                        warn(c->line, c->written + " 形成递归：每一层都占用一个返回地址，最多 5 层");
+                        warn(c->line,
+                             c->written + " 形成递归：每一层都占用一个返回地址，最多 5 层");
                     continue;
                 }
                 const std::vector<const Call*>& below =
@@ -493,9 +506,9 @@ private:
             std::string path;
             for (const Call* c : longest)
                 path += (path.empty() ? "" : " → ") + c->written;
-            warn(longest.front()->line, "调用链 " + path + " 同时占用 " +
-                                            std::to_string(longest.size()) +
-                                            " 个返回地址，上限 5；GOSUB 和 SUB/FUNCTION 调用共用它们");
+            warn(longest.front()->line,
+                 "调用链 " + path + " 同时占用 " + std::to_string(longest.size()) +
+                     " 个返回地址，上限 5；GOSUB 和 SUB/FUNCTION 调用共用它们");
         }
     }
 

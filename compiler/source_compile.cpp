@@ -49,8 +49,7 @@ void keep_line_table(const std::string& output_path, CompileMessage outcome) {
     std::remove(path.c_str());
 }
 
-CompileMessage compile_either_code(const std::string& source_path,
-                                   const std::string& output_path) {
+CompileMessage compile_either_code(const std::string& source_path, const std::string& output_path) {
     std::vector<uint8_t> bytes;
     // An unreadable source is the compiler's to report.
     if (source_path.empty() || !read_whole_file(source_path, bytes)) {

@@ -56,7 +56,7 @@ extern uint8_t* g_image;    // IMAGE_SIZE + IMAGE_GUARD bytes; the file, then ze
 extern const uint8_t* g_ip; // next byte of the instruction stream
 // Once run_loop has returned: the first byte of the instruction it ended on.
 extern const uint8_t* g_instruction;
-extern uint8_t* g_vars;     // VARS_SIZE bytes
+extern uint8_t* g_vars; // VARS_SIZE bytes
 // Frame bases as offsets into g_vars; entry 0 is the main program's frame.
 extern uint16_t g_frames[MAX_FRAMES];
 extern uint16_t g_depth;

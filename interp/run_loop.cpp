@@ -163,8 +163,8 @@ const uint8_t* op_builtin(const uint8_t* ip) {
 // The two ends a run notices after every instruction: a stop request, and a
 // status other than running.
 inline bool run_ended() {
-    return (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) |
-           (g_status != STATUS_RUNNING) | step_budget_spent();
+    return (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) | (g_status != STATUS_RUNNING) |
+           step_budget_spent();
 }
 } // namespace
 

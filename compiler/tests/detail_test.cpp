@@ -54,7 +54,8 @@ TEST(CompileDetail, NamesTheCauseBesideTheMessage) {
         {"A = 1\nIF A = 1 THEN QUIT = 2\nEND\n", "第2行:if结构出错",
          "QUIT = 2：QUIT 是保留字，不能用作变量名"},
         {"FOR I = 1 TO 3\nPRINT I\nEND\n", "源程序中有对象不匹配", "第1行的 FOR 缺少对应的 NEXT"},
-        {"N = 1\nDO\nIF N THEN\nEND IF\nEND\n", "源程序中有对象不匹配", "第2行的 DO 缺少对应的 LOOP"},
+        {"N = 1\nDO\nIF N THEN\nEND IF\nEND\n", "源程序中有对象不匹配",
+         "第2行的 DO 缺少对应的 LOOP"},
         {"DECLARE SUB P()\nP()\nEND\n", "第2行:使用的函数没有定义", "P 只有声明或调用，没有定义"},
         // FOR keeps its temporary to the end of the program: 524 loops
         // one after another hold 524.

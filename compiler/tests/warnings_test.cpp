@@ -51,7 +51,8 @@ TEST(ProgramWarnings, EachConstructWithItsLine) {
          "2:SELECT CASE 只按变量 P 选择，后面的 \\ 10 不起作用"},
         {"P = 1\nDO\nSELECT CASE P\nCASE 1\nEXIT DO\nEND SELECT\nLOOP\nEND\n",
          "5:EXIT DO 跳出了 CASE 分支"},
-        {"P = 1\nFOR I = 1 TO 3\nSELECT CASE P\nCASE 1\nIF I = 2 THEN EXIT FOR\nEND SELECT\nNEXT I\nEND\n",
+        {"P = 1\nFOR I = 1 TO 3\nSELECT CASE P\nCASE 1\nIF I = 2 THEN EXIT FOR\nEND SELECT\nNEXT "
+         "I\nEND\n",
          "5:EXIT FOR 跳出了 CASE 分支"},
         {"P = 1\nSELECT CASE P\nCASE 1\nGOTO OUT\nEND SELECT\nOUT:\nEND\n",
          "4:GOTO OUT 跳出了 CASE 分支"},
@@ -59,9 +60,11 @@ TEST(ProgramWarnings, EachConstructWithItsLine) {
          "1:字符串连接的已知长度已有 32 字节，超过 31 字节"},
         {"CONST T$ = \"twenty characters...\"\nPRINT T$ + \"and twelve..\"\nEND\n",
          "2:字符串连接的已知长度已有 32 字节"},
-        {gosub_chain(6), "1:调用链 GOSUB R1 → GOSUB R2 → GOSUB R3 → GOSUB R4 → GOSUB R5 → GOSUB R6"},
+        {gosub_chain(6),
+         "1:调用链 GOSUB R1 → GOSUB R2 → GOSUB R3 → GOSUB R4 → GOSUB R5 → GOSUB R6"},
         {"DECLARE SUB P()\nDECLARE SUB Q()\nGOSUB A\nEND\nA:\nP()\nRETURN\n"
-         "SUB P()\nQ()\nEND SUB\nSUB Q()\nGOSUB B\nEND SUB\nB:\nGOSUB C\nRETURN\nC:\nGOSUB D\nRETURN\nD:\nRETURN\n",
+         "SUB P()\nQ()\nEND SUB\nSUB Q()\nGOSUB B\nEND SUB\nB:\nGOSUB C\nRETURN\nC:\nGOSUB "
+         "D\nRETURN\nD:\nRETURN\n",
          "3:调用链 GOSUB A → P() → Q() → GOSUB B → GOSUB C → GOSUB D"},
         {"DECLARE SUB P(N)\nP(3)\nEND\nSUB P(N)\nIF N > 0 THEN P(N - 1)\nEND SUB\n",
          "5:P() 形成递归"},
@@ -125,11 +128,11 @@ TEST(LineTable, BelongsOnlyToItsOwnBsc) {
         "",
         "quillo-lines 2\nbsc 10 0\n",
         "quillo-lines 1\nbsc ten 0\n",
-        "quillo-lines 1\nbsc 10 0\n5 1\n2 2\n",   // offsets not rising
-        "quillo-lines 1\nbsc 10 0\n5 1\n5 2\n",   // one offset twice
-        "quillo-lines 1\nbsc 10 0\n10 1\n",       // offset past the file
-        "quillo-lines 1\nbsc 10 0\n2 0\n",        // line 0
-        "quillo-lines 1\nbsc 10 0\n2 70000\n",    // line past 16 bits
+        "quillo-lines 1\nbsc 10 0\n5 1\n2 2\n", // offsets not rising
+        "quillo-lines 1\nbsc 10 0\n5 1\n5 2\n", // one offset twice
+        "quillo-lines 1\nbsc 10 0\n10 1\n",     // offset past the file
+        "quillo-lines 1\nbsc 10 0\n2 0\n",      // line 0
+        "quillo-lines 1\nbsc 10 0\n2 70000\n",  // line past 16 bits
         "quillo-lines 1\nbsc 10 0\n2 1 junk\n",
     };
     for (const char* m : malformed)

@@ -103,8 +103,10 @@ public:
                 type_key(s.key);
                 return true;
             }
-            if (s.kind == KeyStep::TICKS) m_ticks = s.amount;
-            else m_messages = s.amount / (TIMER_PERIOD_MS / TIMERS);
+            if (s.kind == KeyStep::TICKS)
+                m_ticks = s.amount;
+            else
+                m_messages = s.amount / (TIMER_PERIOD_MS / TIMERS);
         }
     }
 

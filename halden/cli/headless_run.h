@@ -25,14 +25,14 @@ constexpr int EXIT_RUN_TIMEOUT = 124;
 constexpr int EXIT_NO_KEY_LEFT = 125;
 
 struct HeadlessRun {
-    std::string program;        // the .bsc file, run as Run would
+    std::string program;       // the .bsc file, run as Run would
     std::vector<KeyStep> keys; // the --keys script
     uint32_t timeout_ms = 10000;
 };
 
 struct HeadlessOutcome {
-    int exit_status;  // the end code, or EXIT_RUN_TIMEOUT, or EXIT_NO_KEY_LEFT
-    uint8_t end_code; // what the interpreter reported (0 after a stop)
+    int exit_status;     // the end code, or EXIT_RUN_TIMEOUT, or EXIT_NO_KEY_LEFT
+    uint8_t end_code;    // what the interpreter reported (0 after a stop)
     uint32_t end_offset; // file offset of the instruction the run ended on
 };
 

@@ -166,8 +166,8 @@ TEST(KeyScript, CharactersAndNamedKeys) {
         EXPECT_EQ(keys[i].key.kind, 1u);
         EXPECT_EQ(keys[i].key.caps, i == 1 ? 1u : 0u) << i;
     }
-    for (const char* bad : {"{ENTER", "{HOME}", "{VK:0x100}", "*", "{VK:}", "{WAIT:}",
-                            "{WAIT:-5}", "{TICKS:x}", "{TICKS:3 }", "{WAIT:99999999999}"})
+    for (const char* bad : {"{ENTER", "{HOME}", "{VK:0x100}", "*", "{VK:}", "{WAIT:}", "{WAIT:-5}",
+                            "{TICKS:x}", "{TICKS:3 }", "{WAIT:99999999999}"})
         EXPECT_FALSE(parse_key_script(bad, keys, error)) << bad;
 }
 TEST(KeyScript, PausesBetweenKeys) {

@@ -14,7 +14,7 @@
 struct RunResult {
     int exit_status = -1;
     uint8_t end_code = 0xFF;
-    uint32_t end_offset = 0; // where in the .bsc the run ended
+    uint32_t end_offset = 0;           // where in the .bsc the run ended
     std::vector<std::string> messages; // show_message texts, XPRINT lines among them
 };
 

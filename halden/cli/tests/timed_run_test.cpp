@@ -44,7 +44,8 @@ TEST_F(TimedRun, RunTimeErrorsNameTheirSourceLine) {
     } cases[] = {
         {long_program(2000, "B = A / Z"), 4, 2004},
         {long_program(1, "B = A / Z"), 4, 5},
-        {long_program(1800, "REM a comment\n\nB$ = A$ + \"abcdefghijklmnopqrstuvwxyzabcde\""), 3, 1806},
+        {long_program(1800, "REM a comment\n\nB$ = A$ + \"abcdefghijklmnopqrstuvwxyzabcde\""), 3,
+         1806},
         {long_program(1700, "GOSUB S1\nEND\nS1:\nGOSUB S1\nRETURN"), 5, 1707},
     };
     for (const Case& c : cases) {
@@ -54,7 +55,9 @@ TEST_F(TimedRun, RunTimeErrorsNameTheirSourceLine) {
         RunResult result = run_file(bsc);
         EXPECT_EQ(result.end_code, c.end_code);
         EXPECT_EQ(source_line_of(bsc, result.end_offset), c.line) << c.line;
-        if (c.line > 1000) EXPECT_GT(bytes.size(), 0x4000u);
+        if (c.line > 1000) {
+            EXPECT_GT(bytes.size(), 0x4000u);
+        }
     }
 }
 
