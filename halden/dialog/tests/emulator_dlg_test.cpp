@@ -33,6 +33,8 @@ private slots:
     void cleanup();
     void compile_shows_the_outcome_on_the_message_line_data();
     void compile_shows_the_outcome_on_the_message_line();
+    void compile_says_why_and_warns();
+    void a_run_time_error_names_its_source_line();
     void run_follows_the_run_state_and_shows_xprint();
     void stop_during_a_key_wait_ends_the_run_at_once();
     void keys_are_queued_while_running_and_not_while_idle();
@@ -122,6 +124,29 @@ void EmulatorDlgTest::compile_shows_the_outcome_on_the_message_line() {
     QFETCH(QString, shown);
     compile(source);
     QCOMPARE(message(), shown);
+}
+
+void EmulatorDlgTest::compile_says_why_and_warns() {
+    compile("QUIT = 0\nEND\n");
+    QCOMPARE(message(), QStringLiteral("第1行:解析错误"));
+    QCOMPARE(edit(IDC_MESSAGE)->toolTip(), QStringLiteral("QUIT 是保留字，不能用作变量名"));
+
+    compile("A$ = \"x\"\nIF A$ = \"q\" THEN PRINT 1\nEND\n");
+    const QString warning = QStringLiteral("第2行:IF 条件里的引号文字会被转成大写：\"q\" 比较的是 \"Q\"");
+    QCOMPARE(message(), QStringLiteral("编译成功!  警告 1 条：") + warning);
+    QVERIFY(!m_dialog->message_is_error());
+    QCOMPARE(edit(IDC_MESSAGE)->toolTip(), warning);
+
+    compile("CLS\nEND\n");
+    QCOMPARE(message(), QStringLiteral("编译成功!"));
+    QCOMPARE(edit(IDC_MESSAGE)->toolTip(), QString());
+}
+
+void EmulatorDlgTest::a_run_time_error_names_its_source_line() {
+    compile_and_run("A = 0\nPRINT 1\nB = 1 / A\nEND\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+    QCOMPARE(message(), QStringLiteral("第3行:Zero Divided!"));
+    QVERIFY(m_dialog->message_is_error());
 }
 
 void EmulatorDlgTest::run_follows_the_run_state_and_shows_xprint() {
