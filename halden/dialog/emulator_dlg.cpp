@@ -406,6 +406,8 @@ void CEmulatorDlg::on_compile() {
             m_message += QString::fromUtf8("  ") +
                          QString::fromUtf8("警告 %1 条：").arg(lines.size()) + lines.front();
             update_data(false);
+            // The line is narrow: its start, the compiler's message, shows.
+            m_messageEdit->setCursorPosition(0);
         }
         more = lines.join('\n');
     }
