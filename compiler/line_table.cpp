@@ -1,6 +1,7 @@
 #include "compiler/line_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
@@ -33,11 +34,15 @@ std::string line_table_text(const LineTable& table) {
     std::snprintf(row, sizeof row, "\nbsc %" PRIu32 " %08" PRIx32 "\n", table.bsc_size,
                   table.bsc_checksum);
     text += row;
+    text.reserve(text.size() + table.marks.size() * 12);
     for (size_t i = 0; i < table.marks.size(); ++i) {
         const LineMark& mark = table.marks[i];
         if (i + 1 < table.marks.size() && table.marks[i + 1].offset == mark.offset) continue;
-        std::snprintf(row, sizeof row, "%" PRIx32 " %u\n", mark.offset, unsigned(mark.line));
-        text += row;
+        char* end = std::to_chars(row, row + sizeof row, mark.offset, 16).ptr;
+        *end++ = ' ';
+        end = std::to_chars(end, row + sizeof row, unsigned(mark.line)).ptr;
+        *end++ = '\n';
+        text.append(row, size_t(end - row));
     }
     return text;
 }
