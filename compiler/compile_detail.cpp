@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/block_stack.h"
+#include "compiler/builtins.h"
 #include "compiler/code_buffer.h"
 #include "compiler/line_table.h"
 #include "compiler/scanners.h"
@@ -170,6 +171,56 @@ std::string explain_unknown_name(CompilerContext* ctx, const std::string& text) 
     return {};
 }
 
+// A built-in routine called with the wrong number of arguments, or used where
+// its result (or the lack of one) does not fit.
+std::string explain_builtin_call(const std::string& text) {
+    bool quoted = false;
+    size_t first = text.find_first_not_of(" \t");
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        bool inside_word = i > 0 && (is_letter(text[i - 1]) || is_digit(text[i - 1]) ||
+                                     text[i - 1] == '_' || text[i - 1] == '.');
+        if (quoted || !is_letter(text[i]) || inside_word) continue;
+        std::string name;
+        size_t end = i + size_t(scan_name(text.c_str() + i, name));
+        size_t open = text.find_first_not_of(" \t", end);
+        int number = find_builtin(name);
+        if (!number || open == std::string::npos || text[open] != '(') {
+            i = end - 1;
+            continue;
+        }
+        const BuiltinRow& row = builtin_row(number);
+        int depth = 0, commas = 0;
+        bool inner_quote = false, any = false;
+        size_t k = open;
+        for (; k < text.size(); ++k) {
+            char c = text[k];
+            if (c == '"') inner_quote = !inner_quote;
+            if (inner_quote) {
+                any = true;
+                continue;
+            }
+            if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                break;
+            else if (depth == 1 && c == ',')
+                ++commas;
+            else if (depth >= 1 && c != ' ' && c != '\t')
+                any = true;
+        }
+        int given = any ? commas + 1 : 0;
+        if (given != row.count)
+            return name + " 要 " + std::to_string(row.count) + " 个参数，这里有 " +
+                   std::to_string(given) + " 个";
+        bool statement = i == first;
+        if (statement && row.result != 0) return name + " 有返回值，要写成 变量 = " + name + "(…)";
+        if (!statement && row.result == 0) return name + " 没有返回值，不能用在表达式里";
+        i = k < text.size() ? open : end - 1;
+    }
+    return {};
+}
+
 // Physical line n of the source, as read_source_line splits it.
 std::string source_line(int n) {
     const uint8_t* bytes = g_sourceBuffer.bytes.get();
@@ -234,6 +285,7 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
     switch (message) {
     case MSG_PARSE_ERROR:
         g_detail = explain_parse_error(ctx, text);
+        if (g_detail.empty()) g_detail = explain_builtin_call(text);
         if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
         break;
     case MSG_ARRAY_DEFINITION:
@@ -252,7 +304,8 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
         g_detail = first_word(text) + " 语句不能写入常量";
         break;
     default:
-        g_detail = explain_unknown_name(ctx, text);
+        g_detail = explain_builtin_call(text);
+        if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
         if (!g_detail.empty()) break;
         // A statement inside another (the branch of a one-line IF) failed: what
         // is wrong with it is what is wrong.
