@@ -14,6 +14,7 @@
 namespace {
 constexpr int MAX_RETURN_ADDRESSES = 5;
 constexpr size_t MAX_STRING_TEXT = 31;
+constexpr size_t MAX_CALLS = 100000;
 
 struct SourceStatement {
     int line;
@@ -250,6 +251,16 @@ private:
 
     void warn(int line, const std::string& text) { m_warnings.push_back({line, text}); }
 
+    // One call from a routine to another is enough to follow; a source with
+    // more pairs than any program has is not followed at all.
+    void add_call(Call call) {
+        if (m_calls.size() >= MAX_CALLS) {
+            m_tooManyCalls = true;
+            return;
+        }
+        if (m_callPairs.insert({call.from, call.to}).second) m_calls.push_back(std::move(call));
+    }
+
     void collect_names() {
         for (size_t i = 0; i < m_statements.size(); ++i) {
             const std::string& u = m_statements[i].upper;
@@ -293,7 +304,7 @@ private:
                     if (label.empty()) break;
                     if (word[2] == 'S') {
                         for (const std::string& r : m_routines)
-                            m_calls.push_back({line, r, label, "GOSUB " + label});
+                            add_call({line, r, label, "GOSUB " + label});
                     } else if (!m_selectStack.empty()) {
                         m_jumps.push_back({line, label, m_selectStack.back()});
                     }
@@ -318,7 +329,7 @@ private:
             size_t open = skip(u, end);
             if (m_procedures.count(name) && open < u.size() && u[open] == '(')
                 for (const std::string& r : m_routines)
-                    m_calls.push_back({line, r, name, name + "()"});
+                    add_call({line, r, name, name + "()"});
             i = end - 1;
         }
     }
@@ -474,6 +485,7 @@ private:
     // Each GOSUB and each call of a SUB or FUNCTION holds a return address until
     // it returns; five can be held at once.
     void check_call_chains() {
+        if (m_tooManyCalls) return;
         std::map<std::string, std::vector<const Call*>> out;
         for (const Call& c : m_calls)
             out[c.from].push_back(&c);
@@ -519,6 +531,8 @@ private:
     std::map<std::string, size_t> m_stringConstants;
     std::set<std::string> m_routines{std::string()};
     std::vector<Call> m_calls;
+    std::set<std::pair<std::string, std::string>> m_callPairs;
+    bool m_tooManyCalls = false;
     std::vector<Block> m_blocks;
     std::vector<Select> m_selects;
     std::vector<int> m_selectStack;
