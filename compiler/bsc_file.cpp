@@ -78,7 +78,7 @@ bool layout_constants(CompilerContext* ctx) {
     return !g_codeBuffer.overflow;
 }
 
-bool resolve_references(CompilerContext* ctx, int* line, std::string* name) {
+bool resolve_references(CompilerContext* ctx, int* line, PendingRef* failed) {
     for (auto it = ctx->pending.rbegin(); it != ctx->pending.rend(); ++it) {
         const PendingRef& ref = *it;
         ProcRecord* proc = nullptr;
@@ -124,7 +124,7 @@ bool resolve_references(CompilerContext* ctx, int* line, std::string* name) {
             continue;
         }
         *line = ref.line;
-        if (name) *name = ref.name;
+        if (failed) *failed = ref;
         return false;
     }
     return true;

@@ -10,7 +10,7 @@
 // link its place in the data buffer.
 bool layout_constants(CompilerContext* ctx);
 // False at the first name that is not defined, with its source line in line.
-bool resolve_references(CompilerContext* ctx, int* line, std::string* name = nullptr);
+bool resolve_references(CompilerContext* ctx, int* line, PendingRef* failed = nullptr);
 // Header fields and the trailer of picture tables; the file is then the code
 // buffer up to its high-water mark.
 void write_header(CompilerContext* ctx);

@@ -221,6 +221,47 @@ std::string explain_builtin_call(const std::string& text) {
     return {};
 }
 
+// An assignment of a text to a number or of a number to a text.
+std::string explain_assignment_type(const std::string& text) {
+    size_t end = 0;
+    std::string name = first_word(text, &end);
+    if (name == "LET") {
+        size_t after_let = end;
+        name = first_word(text.substr(after_let), &end);
+        end += after_let;
+    }
+    size_t eq = text.find_first_not_of(" \t", end);
+    if (name.empty() || eq == std::string::npos || text[eq] != '=') return {};
+    size_t value = text.find_first_not_of(" \t", eq + 1);
+    if (value == std::string::npos) return name + " = 后面缺少值";
+    size_t value_end = 0;
+    std::string first = first_word(text.substr(value), &value_end);
+    bool text_value = text[value] == '"' || (!first.empty() && first.back() == '$');
+    bool number_value =
+        is_digit(text[value]) || text[value] == '-' || (!first.empty() && first.back() != '$');
+    if (name.back() != '$' && text_value)
+        return name + " 是数值变量，不能赋给它文字；文字变量名要以 $ 结尾";
+    if (name.back() == '$' && number_value && !text_value)
+        return name + " 是文字变量，不能赋给它数值";
+    return {};
+}
+
+std::string upper_text(std::string text) {
+    for (char& c : text)
+        c = upper(c);
+    return text;
+}
+
+// A statement inside another (the branch of a one-line IF) failed: what is
+// wrong with it is what is wrong.
+std::string explain_nested(CompilerContext* ctx, const std::string& text) {
+    if (!g_failed.noted || !ctx->statement || g_failed.text == ctx->statement->text.data())
+        return {};
+    std::string inner = explain_assignment_type(text);
+    if (inner.empty()) inner = explain_parse_error(ctx, text);
+    return inner.empty() ? inner : utf8(trimmed(text)) + "：" + inner;
+}
+
 // Physical line n of the source, as read_source_line splits it.
 std::string source_line(int n) {
     const uint8_t* bytes = g_sourceBuffer.bytes.get();
@@ -284,7 +325,8 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
     const std::string& text = g_failed.noted ? g_failed.text : std::string();
     switch (message) {
     case MSG_PARSE_ERROR:
-        g_detail = explain_parse_error(ctx, text);
+        g_detail = explain_assignment_type(text);
+        if (g_detail.empty()) g_detail = explain_parse_error(ctx, text);
         if (g_detail.empty()) g_detail = explain_builtin_call(text);
         if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
         break;
@@ -297,6 +339,21 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
     case MSG_SEPARATOR_NOT_COMMA:
         g_detail = "数组的两个界限之间要用逗号分开";
         break;
+    case MSG_IF:
+        if (first_word(text) == "IF" && upper_text(text).find(" THEN") == std::string::npos) {
+            g_detail = "IF 的条件后面缺少 THEN";
+            break;
+        }
+        g_detail = explain_builtin_call(text);
+        if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
+        if (g_detail.empty()) g_detail = explain_nested(ctx, text);
+        break;
+    case MSG_PRINT:
+        g_detail = explain_builtin_call(text);
+        if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
+        if (g_detail.empty())
+            g_detail = "PRINT 的各项之间只能用分号 ; 分开，每项是一个数值或文字表达式，最多 10 项";
+        break;
     case MSG_PROGRAM_TOO_LARGE:
         explain_variable_area(ctx);
         break;
@@ -306,13 +363,7 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
     default:
         g_detail = explain_builtin_call(text);
         if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
-        if (!g_detail.empty()) break;
-        // A statement inside another (the branch of a one-line IF) failed: what
-        // is wrong with it is what is wrong.
-        if (g_failed.noted && ctx->statement && g_failed.text != ctx->statement->text.data()) {
-            std::string inner = explain_parse_error(ctx, text);
-            if (!inner.empty()) g_detail = utf8(trimmed(text)) + "：" + inner;
-        }
+        if (g_detail.empty()) g_detail = explain_nested(ctx, text);
         break;
     }
 }
@@ -410,8 +461,9 @@ void explain_open_block(const CompilerContext* ctx) {
     }
 }
 
-void explain_undefined(const std::string& name) {
-    if (!name.empty()) g_detail = name + " 只有声明或调用，没有定义";
+void explain_undefined(const std::string& name, bool label) {
+    if (name.empty()) return;
+    g_detail = label ? "标签 " + name + " 没有定义" : name + " 只有声明或调用，没有定义";
 }
 
 const std::string& last_compile_detail() {

@@ -20,7 +20,7 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message);
 void explain_limit(CompilerContext* ctx, CompileMessage message);
 void explain_variable_area(const CompilerContext* ctx);
 void explain_open_block(const CompilerContext* ctx);
-void explain_undefined(const std::string& name);
+void explain_undefined(const std::string& name, bool label);
 
 // UTF-8; empty when the last compile succeeded or has nothing more to say.
 const std::string& last_compile_detail();

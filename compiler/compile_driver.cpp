@@ -358,13 +358,13 @@ void finish_compile(CompilerContext* ctx) {
     } else if (!layout_constants(ctx)) {
         report_message(MSG_CODE_TOO_LARGE, 0);
     } else {
-        std::string unresolved;
+        PendingRef unresolved{};
         bool resolved = resolve_references(ctx, &line, &unresolved);
         write_header(ctx);
         if (g_codeBuffer.overflow) {
             report_message(MSG_CODE_TOO_LARGE, 0);
         } else if (!resolved) {
-            explain_undefined(unresolved);
+            explain_undefined(unresolved.name, unresolved.sort == REF_LABEL);
             report_message(MSG_UNDEFINED_FUNCTION, line);
         } else if (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
                    !g_outputFile.close()) {

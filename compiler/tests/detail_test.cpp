@@ -50,6 +50,12 @@ TEST(CompileDetail, NamesTheCauseBesideTheMessage) {
          "A 还没有定义：变量要先赋值或用 DIM 定义，再在表达式里使用"},
         {"PRINT X\nEND\n", "第1行:print语句出错",
          "X 还没有定义：变量要先赋值或用 DIM 定义，再在表达式里使用"},
+        {"A = \"text\"\nEND\n", "第1行:解析错误",
+         "A 是数值变量，不能赋给它文字；文字变量名要以 $ 结尾"},
+        {"LET A$ = 5\nEND\n", "第1行:解析错误", "A$ 是文字变量，不能赋给它数值"},
+        {"PRINT \"a\" \"b\"\nEND\n", "第1行:print语句出错",
+         "PRINT 的各项之间只能用分号 ; 分开，每项是一个数值或文字表达式，最多 10 项"},
+        {"A = 1\nIF A = 1\nEND IF\nEND\n", "第2行:if结构出错", "IF 的条件后面缺少 THEN"},
         {"X = FOO(3)\nEND\n", "第1行:解析错误", "FOO 既不是数组，也不是函数"},
         {"X = 1\nPSET(X, 60)\nEND\n", "第2行:函数错误", "PSET 要 3 个参数，这里有 2 个"},
         {"A$ = CHR$(65, 2)\nEND\n", "第1行:解析错误", "CHR$ 要 1 个参数，这里有 2 个"},
@@ -61,6 +67,8 @@ TEST(CompileDetail, NamesTheCauseBesideTheMessage) {
         {"N = 1\nDO\nIF N THEN\nEND IF\nEND\n", "源程序中有对象不匹配",
          "第2行的 DO 缺少对应的 LOOP"},
         {"DECLARE SUB P()\nP()\nEND\n", "第2行:使用的函数没有定义", "P 只有声明或调用，没有定义"},
+        {"GOTO LATER\nEND\n", "第1行:使用的函数没有定义", "标签 LATER 没有定义"},
+        {"END\n\nGOSUB 30\n", "第3行:使用的函数没有定义", "标签 30 没有定义"},
         // FOR keeps its temporary to the end of the program: 524 loops
         // one after another hold 524.
         {separate_loops(530) + "END\n", "第524行:循环等嵌套语句太多",
