@@ -443,6 +443,7 @@ private:
         } else if (u == "EXIT FOR") {
             check_exit(s.line, B_FOR, "EXIT FOR");
         } else if (u == "RETURN") {
+            check_exit(s.line, B_PROC, "RETURN");
             m_routines.erase(std::string());
             std::set<std::string> keep;
             for (const std::string& r : m_routines)
@@ -462,8 +463,9 @@ private:
                 warn(line, "单行 IF 在 ELSE 前面的引号文字会被转成大写：" + utf8(quote) + " 成了 " +
                                utf8(to_upper(quote)));
         }
-        if (find_word(u, "EXIT") == std::string::npos) return;
+        if (find_word(u, "RETURN", then) != std::string::npos) check_exit(line, B_PROC, "RETURN");
         size_t at = find_word(u, "EXIT");
+        if (at == std::string::npos) return;
         std::string what = name_at(u, skip(u, at + 4));
         if (what == "DO") check_exit(line, B_DO, "EXIT DO");
         if (what == "FOR") check_exit(line, B_FOR, "EXIT FOR");

@@ -56,6 +56,11 @@ TEST(ProgramWarnings, EachConstructWithItsLine) {
          "5:EXIT FOR 跳出了 CASE 分支"},
         {"P = 1\nSELECT CASE P\nCASE 1\nGOTO OUT\nEND SELECT\nOUT:\nEND\n",
          "4:GOTO OUT 跳出了 CASE 分支"},
+        {"GOSUB MENU\nEND\nMENU:\nK = 1\nSELECT CASE K\nCASE 1\nRETURN\nEND SELECT\nRETURN\n",
+         "7:RETURN 跳出了 CASE 分支"},
+        {"GOSUB MENU\nEND\nMENU:\nK = 1\nSELECT CASE K\nCASE 1\nIF K THEN RETURN\nEND SELECT\n"
+         "RETURN\n",
+         "7:RETURN 跳出了 CASE 分支"},
         {"B$ = \"abcdefghijklmnop\" + \"abcdefghijklmnop\"\nEND\n",
          "1:字符串连接的已知长度已有 32 字节，超过 31 字节"},
         {"CONST T$ = \"twenty characters...\"\nPRINT T$ + \"and twelve..\"\nEND\n",
