@@ -78,7 +78,11 @@ std::string explain_parse_error(CompilerContext* ctx, const std::string& text) {
     if (body.empty()) return "冒号前后没有语句";
     size_t end = 0;
     std::string word = first_word(body, &end);
-    if (word.empty()) return "语句不能以 " + utf8(body.substr(0, 1)) + " 开头";
+    if (word.empty()) {
+        // A GB2312 character is two bytes.
+        size_t n = uint8_t(body[0]) >= 0x80 && body.size() > 1 ? 2 : 1;
+        return "语句不能以 " + utf8(body.substr(0, n)) + " 开头";
+    }
     char after = next_nonblank(body, end);
     if (word == "CALL") return "CALL 是保留字；调用 SUB 直接写 名字(参数)";
     if (word == "EXIT") return "EXIT 后面只能跟 DO、FOR 或 IF";
@@ -307,7 +311,8 @@ void note_failed_statement(const Statement* st) {
     g_failed.text = st->text.data();
     g_failed.comment = st->comment;
     if (st->comment >= 0 && size_t(st->comment) <= g_failed.text.size()) {
-        // The comment was cut by a NUL: the text behind it is still in the buffer.
+        // The text was cut where the comment began; the apostrophe goes back
+        // so that a line that was only a comment can be told.
         g_failed.text = std::string(st->text.data(), size_t(st->comment));
         g_failed.text += '\'';
     }
