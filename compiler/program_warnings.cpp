@@ -350,16 +350,19 @@ private:
         return s;
     }
 
+    void warn_leaving_select(int line, const std::string& written) {
+        warn(line, written +
+                       " 跳出了 CASE 分支，SELECT 层没有结束；同时未结束的 SELECT 只能有 3 层，"
+                       "第 4 层会以 Nesting Too Many 结束运行");
+    }
+
     // A jump out of the innermost block of the kind, past a SELECT level.
     void check_exit(int line, BlockKind kind, const char* written) {
         for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it) {
             if (it->kind == kind) return;
             if (it->kind == B_PROC) return;
             if (it->kind == B_SELECT) {
-                warn(line,
-                     std::string(written) +
-                         " 跳出了 CASE 分支，SELECT 层没有结束；同时未结束的 SELECT 只能有 3 层，"
-                         "第 4 层会以 Nesting Too Many 结束运行");
+                warn_leaving_select(line, written);
                 return;
             }
         }
@@ -477,10 +480,7 @@ private:
             const Select& s = m_selects[size_t(j.select)];
             int target = label == m_labels.end() ? -1 : m_statements[size_t(label->second)].line;
             if (target < 0 || (s.last && (target < s.first || target > s.last)))
-                warn(j.line,
-                     "GOTO " + j.label +
-                         " 跳出了 CASE 分支，SELECT 层没有结束；同时未结束的 SELECT 只能有 3 层，"
-                         "第 4 层会以 Nesting Too Many 结束运行");
+                warn_leaving_select(j.line, "GOTO " + j.label);
         }
     }
 
