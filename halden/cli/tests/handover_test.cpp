@@ -22,6 +22,9 @@ protected:
         g_timerPeriod = 0;
         g_timerCount = 0;
         g_timerFired = 0;
+        // A tick of an earlier test signals with nobody waiting; that signal
+        // must not wake the next test's reader.
+        g_wakeEvent.reset();
     }
     void TearDown() override { SetUp(); }
 };
