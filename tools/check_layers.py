@@ -30,6 +30,8 @@ LAYERS = [
     ("companions", ["tools/zqasm", "gui", "raster", "platform"]),
     ("tessel", ["gui", "image", "raster", "platform"]),
     ("ventra", ["gui", "platform"]),
+    ("quillo", ["compiler", "icode", "platform"]),
+    ("mordo", ["quillo", "tools/zqasm", "platform"]),
     ("flsmake", ["platform"]),
     ("bench", ["tessel", "image", "raster", "platform"]),
     ("fuzz", ["interp", "compiler", "halden/device", "icode", "simvm", "tessel", "ventra",

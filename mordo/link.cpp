@@ -1,0 +1,25 @@
+#include "mordo/link.h"
+
+#include "mordo/runtime_sources.h"
+#include "quillo/object_file.h"
+#include "tools/zqasm/zqasm.h"
+
+LinkResult link_object(const std::string& object_text) {
+    LinkResult result;
+    ObjectFile object;
+    if (!read_object_text(object_text, object, result.error)) return result;
+    // Execution starts at offset 0: the runtime's start, which runs q_main.
+    std::string source = "        jmp #rt_start\n";
+    source += object.assembly;
+    for (size_t i = 0; i < g_runtimeSourceCount; ++i)
+        source +=
+            std::string("; ") + g_runtimeSources[i].name + "\n" + g_runtimeSources[i].text + "\n";
+    Assembly assembly;
+    if (!assemble(source, assembly)) {
+        for (const std::string& e : assembly.errors)
+            result.error += e + "\n";
+        return result;
+    }
+    result.program = program_file(assembly.image);
+    return result;
+}
