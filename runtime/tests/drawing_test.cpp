@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -150,6 +151,41 @@ TEST(Drawing, TextAndNumbers) {
                                  "        mov r4, #t_s\n        call #bi_sysprtstrg\n" +
                                  device_call("bi_sysprtstrg", {-9, 60, 0, -1234}) +
                                  device_call("bi_sysprtstrg", {150, 90, 0, 77}));
+    ASSERT_EQ(halden.problem, "");
+    ASSERT_EQ(simvm.problem, "");
+    EXPECT_EQ(picture_difference(halden.screen, simvm.screen), "");
+}
+
+} // namespace
+
+namespace {
+
+// A 16 x 8 picture table: its 12-byte header, then two bytes a row.
+const std::vector<int> kPicture = {0x00, 0x10, 0x00, 0x08, 0,    0,    0,    0,    0,    0,
+                                   0,    0,    0xff, 0x81, 0x80, 0x01, 0xbf, 0xfd, 0xa5, 0xa5,
+                                   0x5a, 0x5a, 0xf0, 0x0f, 0x81, 0x18, 0xff, 0xff};
+
+TEST(Drawing, Pictures) {
+    std::string table = "CONST P!() = {", bytes = "t_pct: .byte ";
+    char hex[8];
+    for (size_t i = 0; i < kPicture.size(); ++i) {
+        std::snprintf(hex, sizeof hex, "0x%02x", kPicture[i]);
+        table += (i ? ", " : "") + std::string(hex);
+        bytes += (i ? ", " : "") + std::to_string(kPicture[i]);
+    }
+    table += "}\n";
+    const std::vector<std::vector<int>> calls = {
+        {10, 20, 16, 8}, {150, 90, 16, 8},  {250, 40, 16, 8}, {100, 10, 12, 8},
+        {5, 40, -3, 8},  {200, 50, 100, 8}, {30, 60, 16, 3},  {60, 60, 7, 16},
+    };
+    std::string basic = table, device = "        jmp #t_pct_go\n" + bytes + "\nt_pct_go:\n";
+    for (const auto& c : calls) {
+        basic += "PUTPCT(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
+                 std::to_string(c[2]) + ", " + std::to_string(c[3]) + ", P)\n";
+        device += "        mov r3, #t_pct\n" + device_call("bi_putpct", {c[0], c[1], c[2], c[3]});
+    }
+    ScreenRun halden = run_halden(basic + "END\n");
+    ScreenRun simvm = run_device(device);
     ASSERT_EQ(halden.problem, "");
     ASSERT_EQ(simvm.problem, "");
     EXPECT_EQ(picture_difference(halden.screen, simvm.screen), "");
