@@ -137,7 +137,10 @@ TEST(Drawing, Characters) {
         {{"FILLRECT", {0, 0, 158, 95}},
          {"SYSPUTCHAR", {5, 5, 32}},
          {"SYSPUTCHAR", {20, 5, -10000}},
-         {"SYSPUTCHAR", {40, 5, 65 + 65536}}},
+         {"SYSPUTCHAR", {40, 5, 65 + 65536}},
+         {"SYSPUTCHAR", {60, 5, 33151}},
+         {"SYSPUTCHAR", {80, 5, 33279}},
+         {"SYSPUTCHAR", {100, 5, 65216}}},
     });
 }
 
@@ -145,12 +148,15 @@ TEST(Drawing, TextAndNumbers) {
     const std::string text = "ABCDEFGHIJKLMNOPQRS中文";
     ScreenRun halden = run_halden("A$ = \"" + text +
                                   "\"\nSYSPRTSTRG(40, 7, A$)\n"
-                                  "SYSPRTSTRG(-9, 60, -1234)\nSYSPRTSTRG(150, 90, 77)\nEND\n");
+                                  "SYSPRTSTRG(-9, 60, -1234)\nSYSPRTSTRG(150, 90, 77)\n"
+                                  "SYSPRTSTRG(150, 30, A$)\nEND\n");
     ScreenRun simvm = run_device("        jmp #t_go\nt_s: .string \"" + text + "\"\nt_go:\n" +
                                  "        mov r7, #40\n        mov r6, #7\n        mov r5, #1\n"
                                  "        mov r4, #t_s\n        call #bi_sysprtstrg\n" +
                                  device_call("bi_sysprtstrg", {-9, 60, 0, -1234}) +
-                                 device_call("bi_sysprtstrg", {150, 90, 0, 77}));
+                                 device_call("bi_sysprtstrg", {150, 90, 0, 77}) +
+                                 "        mov r7, #150\n        mov r6, #30\n        mov r5, #1\n"
+                                 "        mov r4, #t_s\n        call #bi_sysprtstrg\n");
     ASSERT_EQ(halden.problem, "");
     ASSERT_EQ(simvm.problem, "");
     EXPECT_EQ(picture_difference(halden.screen, simvm.screen), "");
