@@ -610,12 +610,11 @@ void Generator::builtin_code(const Instruction& in) {
             address_into(o, Frame::current, reg, STRING_SIZE);
         else
             number_into(o, reg);
-        if (in.form == BI_SYSPRTSTRG && i == 2 && !list[i].second) {
-            // A number is printed as its decimal text.
-            line("mov r7, " + reg);
-            line("call #num_text");
-            line("mov " + reg + ", r7");
-        }
+    }
+    if (in.form == BI_SYSPRTSTRG) {
+        // The third argument moves to R4, its kind (0 number, 1 string) into R5.
+        line("mov r4, r5");
+        line(std::string("mov r5, #") + (in.string_args[2] ? "1" : "0"));
     }
     std::string target = builtin_label(in.form);
     if (in.form == BI_PUTPCT) {
@@ -636,6 +635,7 @@ void Generator::translate(const Instruction& in) {
         line("call #txt_cls");
         return;
     case OP_END:
+        line("mov r7, #0");
         line("jmp #rt_end");
         return;
     case OP_RETPROC:

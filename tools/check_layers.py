@@ -27,6 +27,7 @@ LAYERS = [
     ("raster", ["platform"]),
     ("gui", ["platform"]),
     ("simvm", ["tools/zqasm", "raster", "image", "platform"]),
+    ("runtime", ["tools/zqasm", "platform"]),
     ("companions", ["tools/zqasm", "gui", "raster", "platform"]),
     ("tessel", ["gui", "image", "raster", "platform"]),
     ("ventra", ["gui", "platform"]),

@@ -1,5 +1,7 @@
 #include "halden/cli/key_script.h"
 
+#include "platform/key_script_items.h"
+
 #include <cstdlib>
 
 namespace {
@@ -32,22 +34,17 @@ bool named_key(const std::string& name, uint32_t& code) {
 } // namespace
 
 bool parse_key_script(const std::string& script, std::vector<KeyEvent>& keys, std::string& error) {
-    for (size_t i = 0; i < script.size(); ++i) {
-        char c = script[i];
+    std::vector<KeyScriptItem> items;
+    if (!split_key_script(script, items, error)) return false;
+    for (const KeyScriptItem& item : items) {
         uint32_t code = 0;
         uint32_t caps = 0;
-        if (c == '{') {
-            size_t close = script.find('}', i);
-            if (close == std::string::npos) {
-                error = "unclosed { in the keys";
+        char c = item.text.size() == 1 ? item.text[0] : '\0';
+        if (item.named) {
+            if (!named_key(item.text, code)) {
+                error = "unknown key {" + item.text + "}";
                 return false;
             }
-            std::string name = script.substr(i + 1, close - i - 1);
-            if (!named_key(name, code)) {
-                error = "unknown key {" + name + "}";
-                return false;
-            }
-            i = close;
         } else if (c >= 'a' && c <= 'z') {
             code = uint32_t(c - 'a' + 'A');
         } else if (c >= 'A' && c <= 'Z') {
@@ -62,7 +59,7 @@ bool parse_key_script(const std::string& script, std::vector<KeyEvent>& keys, st
         } else if (c == '-') {
             code = VK_MINUS;
         } else {
-            error = std::string("no key for '") + c + "'";
+            error = "no key for '" + item.text + "'";
             return false;
         }
         keys.push_back({KEY_PRESS, code, caps});
