@@ -12,7 +12,7 @@
 namespace {
 struct PathCase {
     const char* name;
-    const char* source;
+    const char* source; // the program, or "@" and the name of one in examples/
     const char* keys;
 };
 
@@ -150,6 +150,36 @@ const PathCase g_cases[] = {
      "BOX(10, 10, 60, 40)\nLINE(0, 95, 159, 0)\nCIRCLE(100, 40, 20)\nFILLCIRCLE(130, 70, 10)\n"
      "FILLRECT(5, 60, 40, 90)\nPSET(200, -5, 1)\nLCDREVERSE(0, 0, 30, 20)\nEND\n",
      ""},
+    {"clearing_and_text_drawing",
+     "FILLRECT(0, 0, 159, 95)\nCLSPART(10, 10, 50, 30)\nRECTCLEAR(60, 10, 100, 40)\n"
+     "LINECLEAR(0, 95, 159, 50)\nCIRCLECLEAR(120, 60, 15)\nSYSPUTCHAR(2, 50, 65)\n"
+     "SYSPUTCHAR(12, 50, \xD6\xD0)\nSYSPRTSTRG(30, 60, -123)\nSYSPRTSTRG(70, 70, "
+     "\"x\xB9\xFAy\")\nEND\n",
+     ""},
+    {"picture_table",
+     "CONST SMILE!() = {0x00, 0x08, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, "
+     "0x3c, 0x42, 0xa5, 0x81, 0xa5, 0x99, 0x42, 0x3c}\nPUTPCT(64, 44, 8, 8, SMILE)\n"
+     "PUTPCT(150, 90, 8, 8, SMILE)\nEND\n",
+     ""},
+    {"print_scrolls_with_double_byte_text",
+     "FOR I = 1 TO 8\nPRINT I; \"\xD6\xD0\xCE\xC4abc\xD6\xD0\xCE\xC4\xD6\xD0\"; I * 1000\nNEXT I\n"
+     "PRINT \"123456789012345678\xD6\xD0x\"\nLOCATE(3, 7)\nPRINT \"here\"; 5\nEND\n",
+     ""},
+    {"print_long_text",
+     "A$ = \"1234567890123456789012345678901\"\nPRINT A$; A$; A$\nPRINT \"z\"\nEND\n", ""},
+    {"cls_and_locate",
+     "PRINT \"gone\"\nCLS\nLOCATE(9, 30)\nPRINT \"!\"\nLOCATE(0, 0)\nPRINT \"top\"\nEND\n", ""},
+    {"input_limits", "INPUT S$\nXPRINT STRLEN(S$)\nLOCATE(2, 5)\nINPUT N\nXPRINT N\nEND\n",
+     "1234567890123456789012345678901234{ENTER}77{ENTER}"},
+    {"input_ends_on_other_function_key", "INPUT A\nXPRINT A\nEND\n", "1{UP}"},
+    {"getkey_delete_ends", "K = GETKEY()\nXPRINT K\nEND\n", "{DEL}"},
+    {"pause_takes_any_key", "PAUSE\nXPRINT KEYDETECT()\nPAUSE\nXPRINT 2\nEND\n", "{ESC}{UP}"},
+    {"timer_tick", "TIMEROPEN(10)\nK = GETKEY()\nXPRINT K\nTIMERCLOSE()\nEND\n", ""},
+    {"delay_shows_the_picture", "BOX(0, 0, 20, 20)\nDELAY(3)\nK = GETKEY()\nEND\n", ""},
+    {"example_guess", "@guess.bas", "{UP}{UP}{DOWN}{UP}"},
+    {"example_scores", "@scores.bas", "1{ENTER}2{ENTER}"},
+    {"example_scores_ends", "@scores.bas", "3"},
+    {"example_shapes", "@shapes.bas", "a"},
 };
 
 // simvm's own line behind the program's output.
@@ -175,7 +205,15 @@ class DevicePath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(DevicePath, EndsAndShowsAsHalden) {
     const PathCase& c = GetParam();
     TempDir dir;
-    std::ofstream(dir.file("p.bas"), std::ios::binary) << c.source;
+    std::string source = c.source;
+    if (source[0] == '@') {
+        // A program of examples/.
+        std::ifstream in(std::string(QUILLO_EXAMPLES_DIR) + "/" + source.substr(1),
+                         std::ios::binary);
+        source.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_FALSE(source.empty());
+    }
+    std::ofstream(dir.file("p.bas"), std::ios::binary) << source;
 
     ProcessResult compiled =
         run_process(HALDEN_PROGRAM, {"--compile", "p.bas", "p.bsc"}, dir.path());
