@@ -221,6 +221,11 @@ private:
     void translate(const Instruction& in);
     void operator_code(const Instruction& in);
     void test_code(const Instruction& in, const char* jump_when_taken);
+    void skip_jump(const std::string& skip_when);
+    bool fusable() const;
+    std::string jump_not_skipped() const;
+    void biased_compare(const Operand& left, const Operand& right, const std::string& l,
+                        const std::string& r);
     void builtin_code(const Instruction& in);
     void print_list(const Instruction& in, bool xprint);
     uint32_t frame_extent(uint32_t entry) const;
@@ -232,8 +237,11 @@ private:
     uint32_t m_mainEnd = 0;
     bool m_mainFixed = true; // main code always runs in frame 0
     uint16_t m_globals = 0;
-    uint32_t m_pos = 0;           // the instruction being translated
-    uint32_t m_pendingExtent = 0; // the frame size the next OP_FRAME checks
+    uint32_t m_pos = 0;               // the instruction being translated
+    std::set<uint32_t> m_jumpTargets; // where JMP, CALL and ON ... GOSUB lead
+    size_t m_index = 0;               // the instruction being translated
+    bool m_fused = false;             // its OP_JMP is already translated
+    uint32_t m_pendingExtent = 0;     // the frame size the next OP_FRAME checks
     int m_next = 0;
     std::string m_out;
 };
@@ -437,7 +445,15 @@ void Generator::operator_code(const Instruction& in) {
     std::string r = location(o[0], Frame::current, "r5", NUMBER_SIZE);
     std::string l = location(o[1], Frame::current, "r6", NUMBER_SIZE);
     std::string d = location(o[2], Frame::current, "r4", NUMBER_SIZE);
+    bool in_place = o[1].kind == o[2].kind && o[1].value == o[2].value &&
+                    o[1].kind != Kind::immediate && o[1].kind != Kind::local_indirect &&
+                    o[1].kind != Kind::global_indirect;
     auto simple = [&](const char* mnemonic) {
+        if (in_place) {
+            // D is L: one instruction on the variable itself.
+            line(std::string(mnemonic) + ".u16 " + d + ", " + r);
+            return;
+        }
         line("mov.u16 r7, " + l);
         line(std::string(mnemonic) + ".u16 r7, " + r);
         line("mov.u16 " + d + ", r7");
@@ -518,24 +534,58 @@ void Generator::operator_code(const Instruction& in) {
     if (op == OP_EQ || op == OP_NE) {
         line("cmp.u16 " + l + ", " + r);
     } else {
-        line("mov.u16 r7, " + l);
-        line("add.u16 r7, #0x8000");
-        if (o[0].kind == Kind::immediate) {
-            line("cmp.u16 r7, #" + std::to_string(uint16_t(o[0].value + 0x8000)));
-        } else {
-            line("mov.u16 [cd_t0], " + r);
-            line("add.u16 [cd_t0], #0x8000");
-            line("cmp.u16 r7, [cd_t0]");
-        }
+        biased_compare(o[1], o[0], l, r);
     }
     flag(relation_jump(op));
 }
 
+// Compares two numbers as signed 16-bit values: both biased by 0x8000 and
+// compared unsigned (the machine's signed compare is 32-bit only).
+void Generator::biased_compare(const Operand& left, const Operand& right, const std::string& l,
+                               const std::string& r) {
+    (void)left;
+    line("mov.u16 r7, " + l);
+    line("add.u16 r7, #0x8000");
+    if (right.kind == Kind::immediate) {
+        line("mov.u16 [cd_t0], #" + std::to_string(uint16_t(right.value + 0x8000)));
+    } else {
+        line("mov.u16 [cd_t0], " + r);
+        line("add.u16 [cd_t0], #0x8000");
+    }
+    line("cmp.u16 r7, [cd_t0]");
+}
+
 // A test followed by its OP_JMP: the jump is skipped when the test says so.
+// The jump that skips the OP_JMP behind a test. When nothing else jumps to
+// that OP_JMP, the two become one jump on the opposite condition.
+bool Generator::fusable() const {
+    const Instruction& in = m_code[m_index];
+    return m_index + 1 < m_code.size() && m_code[m_index + 1].op == OP_JMP &&
+           m_code[m_index + 1].pos == in.end && !m_jumpTargets.count(in.end);
+}
+
+// Where the test's OP_JMP leads when it is not skipped.
+std::string Generator::jump_not_skipped() const {
+    return fusable() ? at(m_code[m_index + 1].targets[0]) : at(m_code[m_index].end);
+}
+
+void Generator::skip_jump(const std::string& skip_when) {
+    const Instruction& in = m_code[m_index];
+    if (fusable()) {
+        static const std::map<std::string, std::string> opposite = {{"jeq", "jne"}, {"jne", "jeq"},
+                                                                    {"jlt", "jge"}, {"jge", "jlt"},
+                                                                    {"jle", "jgt"}, {"jgt", "jle"}};
+        line(opposite.at(skip_when) + " #" + at(m_code[m_index + 1].targets[0]));
+        m_fused = true;
+        return;
+    }
+    line(skip_when + " #" + at(in.end + 4));
+}
+
 void Generator::test_code(const Instruction& in, const char* skip_when) {
     std::string x = location(in.operands[0], Frame::current, "r5", NUMBER_SIZE);
     line("cmp.u16 " + x + ", #0");
-    line(std::string(skip_when) + " #" + at(in.end + 4));
+    skip_jump(skip_when);
 }
 
 void Generator::print_list(const Instruction& in, bool xprint) {
@@ -669,33 +719,32 @@ void Generator::translate(const Instruction& in) {
         // Skip when S >= 0 and A <= B, or S < 0 and A >= B (signed).
         std::string a = location(o[0], Frame::current, "r4", NUMBER_SIZE);
         std::string bb = location(o[1], Frame::current, "r5", NUMBER_SIZE);
+        if (o[2].kind == Kind::immediate) {
+            // A constant step: the direction is known.
+            biased_compare(o[0], o[1], a, bb);
+            skip_jump(int16_t(o[2].value) >= 0 ? "jle" : "jge");
+            return;
+        }
         std::string s = location(o[2], Frame::current, "r6", NUMBER_SIZE);
-        std::string down = fresh(), run = fresh();
-        line("mov.u16 r7, " + s);
-        line("cmp.u16 r7, #0x8000");
-        line("jge #" + down);
-        line("mov.u16 r7, " + a);
-        line("add.u16 r7, #0x8000");
-        line("mov.u16 [cd_t0], " + bb);
-        line("add.u16 [cd_t0], #0x8000");
-        line("cmp.u16 r7, [cd_t0]");
-        line("jle #" + at(in.end + 4));
-        line("jmp #" + run);
-        label(down);
-        line("mov.u16 r7, " + a);
-        line("add.u16 r7, #0x8000");
-        line("mov.u16 [cd_t0], " + bb);
-        line("add.u16 [cd_t0], #0x8000");
+        // A and B biased once; the step's sign picks the comparison. The
+        // counting-up path falls through to what follows the test's jump.
+        std::string up = fresh();
+        biased_compare(o[0], o[1], a, bb);
+        line("cmp.u16 " + s + ", #0x8000");
+        line("jlt #" + up);
         line("cmp.u16 r7, [cd_t0]");
         line("jge #" + at(in.end + 4));
-        label(run);
+        line("jmp #" + jump_not_skipped());
+        label(up);
+        line("cmp.u16 r7, [cd_t0]");
+        skip_jump("jle");
         return;
     }
     case OP_CASEEQ:
         number_into(o[0], "r7");
         line("call #rt_caseeq");
         line("cmp r7, #0");
-        line("jne #" + at(in.end + 4));
+        skip_jump("jne");
         return;
     case OP_SELECT:
         number_into(o[0], "r7");
@@ -884,10 +933,19 @@ DeviceCode Generator::run() {
     m_out += "; generated from intermediate code\n";
     m_out += ".equ q_globals, " + std::to_string(m_globals) + "\n";
     label("q_main");
+    for (const Instruction& in : m_code)
+        if (in.op == OP_JMP || in.op == OP_CALL || in.op == OP_ONGOSUB)
+            m_jumpTargets.insert(in.targets.begin(), in.targets.end());
     for (size_t i = 0; i < m_code.size(); ++i) {
         const Instruction& in = m_code[i];
         m_pos = in.pos;
+        m_index = i;
         label(at(in.pos));
+        if (m_fused) {
+            // The OP_JMP the test before it took over.
+            m_fused = false;
+            continue;
+        }
         if (in.op == OP_FRAME) {
             // The callee's frame reaches as far as its highest slot.
             m_pendingExtent = 0;

@@ -62,6 +62,8 @@ const PathCase g_cases[] = {
     {"read_strings", "DATA \"a\", \"abc\", 5\nREAD A$, B$, C\nXPRINT STRLEN(A$); B$; C\nEND\n", ""},
     {"for_loops",
      "S = 0\nFOR I = 10 TO 1 STEP -3\nS = S + I\nNEXT I\nXPRINT S; I\n"
+     "T = -2\nFOR I = 5 TO -1 STEP T\nXPRINT I\nT = T + 1\nNEXT I\nFOR I = -3 TO -1\nXPRINT "
+     "I\nNEXT I\n"
      "FOR I = 1 TO 0\nXPRINT \"never\"\nNEXT I\nXPRINT I\n"
      "FOR I = 1 TO 3\nFOR J = I TO 3\nIF J = 2 THEN EXIT FOR\nXPRINT I; J\nNEXT J\nNEXT I\nEND\n",
      ""},
