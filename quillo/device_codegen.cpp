@@ -223,9 +223,11 @@ private:
     void test_code(const Instruction& in, const char* jump_when_taken);
     void skip_jump(const std::string& skip_when);
     bool fusable() const;
+    Operand known_value(const Operand& o) const;
     std::string jump_not_skipped() const;
+    // keep: the biased right side stays in cd_t0 for a second compare.
     void biased_compare(const Operand& left, const Operand& right, const std::string& l,
-                        const std::string& r);
+                        const std::string& r, bool keep = false);
     void builtin_code(const Instruction& in);
     void print_list(const Instruction& in, bool xprint);
     uint32_t frame_extent(uint32_t entry) const;
@@ -239,6 +241,7 @@ private:
     uint16_t m_globals = 0;
     uint32_t m_pos = 0;               // the instruction being translated
     std::set<uint32_t> m_jumpTargets; // where JMP, CALL and ON ... GOSUB lead
+    std::set<uint32_t> m_entries_all; // every place control can come from elsewhere
     size_t m_index = 0;               // the instruction being translated
     bool m_fused = false;             // its OP_JMP is already translated
     uint32_t m_pendingExtent = 0;     // the frame size the next OP_FRAME checks
@@ -542,10 +545,14 @@ void Generator::operator_code(const Instruction& in) {
 // Compares two numbers as signed 16-bit values: both biased by 0x8000 and
 // compared unsigned (the machine's signed compare is 32-bit only).
 void Generator::biased_compare(const Operand& left, const Operand& right, const std::string& l,
-                               const std::string& r) {
+                               const std::string& r, bool keep) {
     (void)left;
     line("mov.u16 r7, " + l);
     line("add.u16 r7, #0x8000");
+    if (right.kind == Kind::immediate && !keep) {
+        line("cmp.u16 r7, #" + std::to_string(uint16_t(right.value + 0x8000)));
+        return;
+    }
     if (right.kind == Kind::immediate) {
         line("mov.u16 [cd_t0], #" + std::to_string(uint16_t(right.value + 0x8000)));
     } else {
@@ -558,6 +565,22 @@ void Generator::biased_compare(const Operand& left, const Operand& right, const 
 // A test followed by its OP_JMP: the jump is skipped when the test says so.
 // The jump that skips the OP_JMP behind a test. When nothing else jumps to
 // that OP_JMP, the two become one jump on the opposite condition.
+// The operand itself, or the immediate an OP_MOV right before this instruction
+// stored in it, when no jump can enter between the two.
+Operand Generator::known_value(const Operand& o) const {
+    if (o.kind != Kind::local && o.kind != Kind::global) return o;
+    for (size_t i = m_index; i-- > 0;) {
+        if (m_entries_all.count(m_code[i + 1].pos)) break;
+        const Instruction& in = m_code[i];
+        if (in.op != OP_MOV || in.string || in.operands[0].kind != Kind::immediate) break;
+        const Operand& d = in.operands[1];
+        if (d.kind == o.kind && d.value == o.value) return in.operands[0];
+        // A store to an overlapping slot would change the value: stop there.
+        if (d.kind == o.kind && d.value + 1 >= o.value && d.value <= o.value + 1) break;
+    }
+    return o;
+}
+
 bool Generator::fusable() const {
     const Instruction& in = m_code[m_index];
     return m_index + 1 < m_code.size() && m_code[m_index + 1].op == OP_JMP &&
@@ -719,17 +742,21 @@ void Generator::translate(const Instruction& in) {
         // Skip when S >= 0 and A <= B, or S < 0 and A >= B (signed).
         std::string a = location(o[0], Frame::current, "r4", NUMBER_SIZE);
         std::string bb = location(o[1], Frame::current, "r5", NUMBER_SIZE);
-        if (o[2].kind == Kind::immediate) {
+        // The compiler sets the bound and the step just before the test; when
+        // nothing jumps in between, their values are known here.
+        Operand bound = known_value(o[1]);
+        Operand step = known_value(o[2]);
+        if (step.kind == Kind::immediate) {
             // A constant step: the direction is known.
-            biased_compare(o[0], o[1], a, bb);
-            skip_jump(int16_t(o[2].value) >= 0 ? "jle" : "jge");
+            biased_compare(o[0], bound, a, bb);
+            skip_jump(int16_t(step.value) >= 0 ? "jle" : "jge");
             return;
         }
         std::string s = location(o[2], Frame::current, "r6", NUMBER_SIZE);
         // A and B biased once; the step's sign picks the comparison. The
         // counting-up path falls through to what follows the test's jump.
         std::string up = fresh();
-        biased_compare(o[0], o[1], a, bb);
+        biased_compare(o[0], bound, a, bb, true);
         line("cmp.u16 " + s + ", #0x8000");
         line("jlt #" + up);
         line("cmp.u16 r7, [cd_t0]");
@@ -936,6 +963,15 @@ DeviceCode Generator::run() {
     for (const Instruction& in : m_code)
         if (in.op == OP_JMP || in.op == OP_CALL || in.op == OP_ONGOSUB)
             m_jumpTargets.insert(in.targets.begin(), in.targets.end());
+    m_entries_all = m_jumpTargets;
+    for (const Instruction& in : m_code) {
+        bool test = in.op == OP_IF || in.op == OP_ELSEIF || in.op == OP_WHILE ||
+                    in.op == OP_DOWHILE || in.op == OP_DOUNTIL || in.op == OP_LOOPWHILE ||
+                    in.op == OP_LOOPUNTIL || in.op == OP_CASEEQ || in.op == OP_FORTEST;
+        if (test) m_entries_all.insert(in.end + 4);
+        if (in.op == OP_CALL || in.op == OP_ONGOSUB)
+            m_entries_all.insert(in.end); // returns land here
+    }
     for (size_t i = 0; i < m_code.size(); ++i) {
         const Instruction& in = m_code[i];
         m_pos = in.pos;
