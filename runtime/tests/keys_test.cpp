@@ -115,7 +115,7 @@ TEST(Keys, TimerTicksKeydetectAndPause) {
     expect_same("keydetect", "PRINT KEYDETECT()\nK = GETKEY()\nPRINT K\nPRINT KEYDETECT()\nEND\n",
                 "        call #bi_keydetect\n        call #t_pn\n" + std::string(GETKEY_PRINT) +
                     "        call #bi_keydetect\n        call #t_pn\n",
-                "b");
+                "B");
     expect_same("pause", "PAUSE\nDELAY(3)\nK = GETKEY()\nPRINT K\nEND\n",
                 "        call #key_pause\n" + device_call("bi_delay", {3}) + GETKEY_PRINT, "{UP}c");
 }
