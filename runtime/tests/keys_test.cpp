@@ -107,10 +107,13 @@ TEST(Keys, InputEditsTheLine) {
 }
 
 TEST(Keys, TimerTicksKeydetectAndPause) {
-    expect_same("a tick",
-                "TIMEROPEN(4)\nK = GETKEY()\nPRINT K\nTIMERCLOSE()\nK = GETKEY()\nPRINT K\nEND\n",
-                device_call("bi_timeropen", {4}) + GETKEY_PRINT + device_call("bi_timerclose", {}) +
-                    GETKEY_PRINT,
+    // A tick every 200 ms: one waits before the first GETKEY and comes before the
+    // queued key; the third GETKEY waits for the next; after TIMERCLOSE none.
+    expect_same("ticks",
+                "TIMEROPEN(40)\nDELAY(30)\n" + repeat("K = GETKEY()\nPRINT K\n", 3) +
+                    "TIMERCLOSE()\nK = GETKEY()\nPRINT K\nEND\n",
+                device_call("bi_timeropen", {40}) + device_call("bi_delay", {30}) +
+                    repeat(GETKEY_PRINT, 3) + device_call("bi_timerclose", {}) + GETKEY_PRINT,
                 "q");
     expect_same("keydetect", "PRINT KEYDETECT()\nK = GETKEY()\nPRINT K\nPRINT KEYDETECT()\nEND\n",
                 "        call #bi_keydetect\n        call #t_pn\n" + std::string(GETKEY_PRINT) +
