@@ -124,3 +124,20 @@ TEST(Keys, TimerTicksKeydetectAndPause) {
 }
 
 } // namespace
+
+namespace {
+
+// {WAIT:MS} holds the keys after it back: a tick comes first while the key is
+// held, and a program waiting with the timer off sleeps until the key comes.
+TEST(Keys, WaitInTheKeysHoldsThemBack) {
+    ScreenRun halden = run_halden("PRINT 135\nPRINT 97\nPRINT 98\nEND\n");
+    ScreenRun simvm = run_device(PRINT_NUMBER + device_call("bi_timeropen", {20}) + GETKEY_PRINT +
+                                     device_call("bi_timerclose", {}) + GETKEY_PRINT + GETKEY_PRINT,
+                                 "{WAIT:300}a{WAIT:100}b");
+    ASSERT_EQ(halden.problem, "");
+    ASSERT_EQ(simvm.problem, "");
+    EXPECT_EQ(simvm.status, 0) << simvm.output;
+    EXPECT_EQ(picture_difference(halden.screen, simvm.screen), "");
+}
+
+} // namespace
