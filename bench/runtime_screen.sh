@@ -11,4 +11,4 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat "$here/runtime_screen.zqs" "$here"/../runtime/screen/*.zqs > "$work/bench.zqs"
 "$build/bin/zqasm" -I "$build/bin" "$work/bench.zqs" "$work/bench.bin"
-"$build/bin/simvm" --run "$work/bench.bin" --timeout 120 | grep "ms per"
+"$build/bin/simvm" --run "$work/bench.bin" --timeout 120 | grep "^ms for"

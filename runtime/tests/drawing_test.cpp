@@ -155,8 +155,9 @@ TEST(Drawing, TextAndNumbers) {
                                  "        mov r4, #t_s\n        call #bi_sysprtstrg\n" +
                                  device_call("bi_sysprtstrg", {-9, 60, 0, -1234}) +
                                  device_call("bi_sysprtstrg", {150, 90, 0, 77}) +
-                                 "        mov r7, #150\n        mov r6, #30\n        mov r5, #1\n"
-                                 "        mov r4, #t_s\n        call #bi_sysprtstrg\n");
+                                 // The text's address in R5 alone.
+                                 "        mov r7, #150\n        mov r6, #30\n        mov r5, #t_s\n"
+                                 "        mov r4, #0\n        call #bi_sysprtstrg\n");
     ASSERT_EQ(halden.problem, "");
     ASSERT_EQ(simvm.problem, "");
     EXPECT_EQ(picture_difference(halden.screen, simvm.screen), "");

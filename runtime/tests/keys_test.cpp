@@ -107,17 +107,37 @@ TEST(Keys, InputEditsTheLine) {
 }
 
 TEST(Keys, TimerTicksKeydetectAndPause) {
-    expect_same("a tick",
-                "TIMEROPEN(4)\nK = GETKEY()\nPRINT K\nTIMERCLOSE()\nK = GETKEY()\nPRINT K\nEND\n",
-                device_call("bi_timeropen", {4}) + GETKEY_PRINT + device_call("bi_timerclose", {}) +
-                    GETKEY_PRINT,
+    // A tick every 200 ms: one waits before the first GETKEY and comes before the
+    // queued key; the third GETKEY waits for the next; after TIMERCLOSE none.
+    expect_same("ticks",
+                "TIMEROPEN(40)\nDELAY(30)\n" + repeat("K = GETKEY()\nPRINT K\n", 3) +
+                    "TIMERCLOSE()\nK = GETKEY()\nPRINT K\nEND\n",
+                device_call("bi_timeropen", {40}) + device_call("bi_delay", {30}) +
+                    repeat(GETKEY_PRINT, 3) + device_call("bi_timerclose", {}) + GETKEY_PRINT,
                 "q");
     expect_same("keydetect", "PRINT KEYDETECT()\nK = GETKEY()\nPRINT K\nPRINT KEYDETECT()\nEND\n",
                 "        call #bi_keydetect\n        call #t_pn\n" + std::string(GETKEY_PRINT) +
                     "        call #bi_keydetect\n        call #t_pn\n",
-                "b");
+                "B");
     expect_same("pause", "PAUSE\nDELAY(3)\nK = GETKEY()\nPRINT K\nEND\n",
                 "        call #key_pause\n" + device_call("bi_delay", {3}) + GETKEY_PRINT, "{UP}c");
+}
+
+} // namespace
+
+namespace {
+
+// {WAIT:MS} holds the keys after it back: a tick comes first while the key is
+// held, and a program waiting with the timer off sleeps until the key comes.
+TEST(Keys, WaitInTheKeysHoldsThemBack) {
+    ScreenRun halden = run_halden("PRINT 135\nPRINT 97\nPRINT 98\nEND\n");
+    ScreenRun simvm = run_device(PRINT_NUMBER + device_call("bi_timeropen", {20}) + GETKEY_PRINT +
+                                     device_call("bi_timerclose", {}) + GETKEY_PRINT + GETKEY_PRINT,
+                                 "{WAIT:300}a{WAIT:100}b");
+    ASSERT_EQ(halden.problem, "");
+    ASSERT_EQ(simvm.problem, "");
+    EXPECT_EQ(simvm.status, 0) << simvm.output;
+    EXPECT_EQ(picture_difference(halden.screen, simvm.screen), "");
 }
 
 } // namespace
