@@ -34,7 +34,8 @@ check_suite() {
         share/icons/hicolor/256x256/apps/halden.png share/icons/hicolor/256x256/apps/simvm.png \
         share/icons/hicolor/256x256/apps/tessel.png share/icons/hicolor/256x256/apps/ventra.png \
         share/man/man1/halden.1 share/man/man1/simvm.1 share/man/man1/tessel.1 \
-        share/man/man1/ventra.1 share/man/man1/flsmake.1 share/man/man1/zqasm.1; do
+        share/man/man1/ventra.1 share/man/man1/flsmake.1 share/man/man1/zqasm.1 \
+        share/man/man1/Quillo.1 share/man/man1/Mordo.1; do
         [ -e "$prefix/$file" ] || fail "$file is not installed"
     done
 
