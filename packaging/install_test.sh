@@ -27,7 +27,8 @@ check_suite() {
     snapshot "$prefix" > "$root/$where.before"
     for file in bin/halden bin/halden-dialog lib/quillo/halden.dll lib/quillo/emudict.dll bin/tessel \
         bin/tessel-dialog bin/ventra bin/ventra-dialog bin/flsmake bin/zqasm bin/simvm \
-        lib/quillo/runsim.sh lib/quillo/tool/Quillo lib/quillo/tool/Mordo lib/quillo/sim/simvm/simvm lib/quillo/sim/Lcd/Lcd lib/quillo/sim/Snd/Snd \
+        lib/quillo/runsim.sh lib/quillo/tool/Quillo lib/quillo/tool/Mordo \
+        lib/quillo/sim/simvm/simvm lib/quillo/sim/Lcd/Lcd lib/quillo/sim/Snd/Snd \
         share/quillo/sim/Sim.ini share/quillo/sim/Quillo/test.bin share/mime/packages/quillo.xml \
         share/applications/halden.desktop share/applications/tessel.desktop \
         share/applications/ventra.desktop share/applications/simvm.desktop \

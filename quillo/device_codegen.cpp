@@ -213,7 +213,7 @@ private:
     std::string fresh() { return "q_" + std::to_string(m_next++); }
     std::string at(uint32_t pos) const;
     bool in_main(uint32_t pos) const { return pos < m_mainEnd; }
-    std::string frame_base(Frame f) const;
+    void base_into(Frame f, const std::string& reg);
     void address_into(const Operand& o, Frame f, const std::string& reg, int size);
     std::string location(const Operand& o, Frame f, const std::string& reg, int size);
     void number_into(const Operand& o, const std::string& reg);
@@ -255,14 +255,19 @@ std::string Generator::at(uint32_t pos) const {
     return "L" + hex(*it).substr(2);
 }
 
-std::string Generator::frame_base(Frame f) const {
+// The frame's base into reg; only R7 and reg change. The frame left is the
+// entry above the current one in the frame table, as the interpreter reads it.
+void Generator::base_into(Frame f, const std::string& reg) {
     switch (f) {
     case Frame::caller:
-        return "[cd_prevfp]";
+        line("mov " + reg + ", [cd_prevfp]");
+        return;
     case Frame::left:
-        return "[cd_leftfp]";
+        line("call #rt_left_frame");
+        if (reg != "r7") line("mov " + reg + ", r7");
+        return;
     default:
-        return "r3";
+        line("mov " + reg + ", r3");
     }
 }
 
@@ -282,7 +287,7 @@ void Generator::address_into(const Operand& o, Frame f, const std::string& reg, 
         if (fixed) {
             line("mov " + reg + ", #" + main + "+" + std::to_string(o.value));
         } else {
-            line("mov " + reg + ", " + frame_base(f));
+            base_into(f, reg);
             line("add " + reg + ", #" + std::to_string(o.value));
         }
         return;
@@ -291,17 +296,13 @@ void Generator::address_into(const Operand& o, Frame f, const std::string& reg, 
         line("push r6");
         line("push r5");
         if (fixed) {
-            line("mov r7, #" + main + "+" + std::to_string(o.value));
-        } else {
-            line("mov r7, " + frame_base(f));
-            line("add r7, #" + std::to_string(o.value));
-        }
-        if (o.kind == Kind::global_indirect)
-            line("mov r6, #cd_vars");
-        else if (fixed)
             line("mov r6, #" + main);
-        else
-            line("mov r6, " + frame_base(f));
+        } else {
+            base_into(f, "r6");
+        }
+        line("mov r7, r6");
+        line("add r7, #" + std::to_string(o.value));
+        if (o.kind == Kind::global_indirect) line("mov r6, #cd_vars");
         line("mov r5, #" + std::to_string(size));
         line("call #rt_indirect");
         line("pop r5");
@@ -949,7 +950,11 @@ DeviceCode Generator::run() {
     }
     m_mainEnd = m_entries.empty() ? UINT32_MAX : *m_entries.begin();
     // Main code may address its variables directly unless a procedure can jump
-    // into it (labels are global), which would run main code in another frame.
+    // into it (labels are global) or return to it with RETURN, either of which
+    // would run main code in another frame.
+    for (const Instruction& in : m_code)
+        if (!in_main(in.pos) && in.op == OP_RETURN)
+            m_mainFixed = false; // it can pop the call's own return
     for (const Instruction& in : m_code)
         if (!in_main(in.pos))
             for (uint32_t t : in.targets)

@@ -117,6 +117,19 @@ const PathCase g_cases[] = {
      "B$(2) = \"two\"\nK = 1\nB$(K + 2) = B$(2) + \"!\"\n"
      "XPRINT A(0); A(5); A(K + 2); M(2, 3); M(K, K + 1); M(1, 2); B$(2); B$(3)\nEND\n",
      ""},
+    {"procedure_frames",
+     "DECLARE SUB P(N, T$)\nDECLARE FUNCTION SUM(N)\nDECLARE FUNCTION CAT$(A$, B$)\nW$ = \"w\"\n"
+     "P(3, W$)\nXPRINT SUM(4); W$; CAT$(CAT$(\"a\", W$), \"c\")\nEND\n"
+     "SUB P(N, T$)\nDIM A(5)\nDIM S$(2)\nFOR I = 0 TO N\nA(I) = I * 3\nNEXT I\nS$(1) = T$\nK = 1\n"
+     "S$(K + 1) = S$(K) + \"y\"\nT$ = S$(2)\nXPRINT A(N); A(N - 1); S$(2)\nGOSUB 10\n"
+     "10 XPRINT \"g\"; N\nRETURN\nEND SUB\n"
+     "FUNCTION SUM(N)\nIF N = 0 THEN\nSUM = 0\nELSE\nSUM = N + SUM(N - 1)\nEND IF\nEND FUNCTION\n"
+     "FUNCTION CAT$(A$, B$)\nCAT$ = A$ + B$\nEND FUNCTION\n",
+     ""},
+    {"procedure_runs_main_code",
+     "DECLARE SUB P()\nX = 5\nP()\nXPRINT X\nEND\n20 XPRINT \"main\"; X\nRETURN\n"
+     "SUB P()\nX = 7\nGOSUB 20\nEND SUB\n",
+     ""},
     {"shared_array_in_sub",
      "DECLARE SUB FILL(N)\nDIM SHARED V(5)\nFILL(5)\nXPRINT V(0); V(3); V(5)\nEND\n"
      "SUB FILL(N)\nFOR I = 0 TO N\nV(I) = I * I\nNEXT I\nEND SUB\n",
