@@ -70,6 +70,12 @@ TEST_F(Tools, LinkerRefusesDeviceModelsAndForeignFiles) {
     EXPECT_NE(run(MORDO_PROGRAM, {"not.obj", "p.bin"}).status, 0);
     EXPECT_NE(gb2312_to_utf8_lossy(read_text(tmp() + "/linker.err")).find("不是Quillo目标文件"),
               std::string::npos);
+    // An object reaches no file but the font files beside the linker.
+    for (const char* name : {"/etc/passwd", "../tool/Mordo"}) {
+        write("evil.obj", std::string("QUILLO-OBJECT 1\n---\n        .incbin \"") + name + "\"\n");
+        EXPECT_NE(run(MORDO_PROGRAM, {"evil.obj", "p.bin"}).status, 0) << name;
+        EXPECT_FALSE(exists(m_dir.file("p.bin")));
+    }
     EXPECT_EQ(run(MORDO_PROGRAM, {"p.obj", "p.bin"}).status, 0);
     EXPECT_FALSE(exists(tmp() + "/linker.err"));
     EXPECT_EQ(read_text(m_dir.file("p.bin")).substr(0, 4), std::string("ZQE\0", 4));
