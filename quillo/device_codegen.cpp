@@ -252,7 +252,9 @@ private:
 std::string Generator::at(uint32_t pos) const {
     auto it = std::lower_bound(m_positions.begin(), m_positions.end(), pos);
     if (it == m_positions.end()) return "rt_fall_off";
-    return "L" + hex(*it).substr(2);
+    char name[16];
+    std::snprintf(name, sizeof name, "L%X", unsigned(*it));
+    return name;
 }
 
 // The frame's base into reg; only R7 and reg change. The frame left is the
@@ -1005,8 +1007,10 @@ DeviceCode Generator::run() {
     m_out += "q_img:\n";
     for (size_t i = 0; i < end; i += 32) {
         std::string row = "        .byte ";
-        for (size_t j = i; j < std::min<size_t>(end, i + 32); ++j)
-            row += (j > i ? "," : "") + std::to_string(m_bsc[j]);
+        for (size_t j = i; j < std::min<size_t>(end, i + 32); ++j) {
+            if (j > i) row += ',';
+            row += std::to_string(m_bsc[j]);
+        }
         m_out += row + "\n";
     }
     m_out += "        .zero 64\n"; // a string constant read at the very end stops here
