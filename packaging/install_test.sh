@@ -27,14 +27,16 @@ check_suite() {
     snapshot "$prefix" > "$root/$where.before"
     for file in bin/halden bin/halden-dialog lib/quillo/halden.dll lib/quillo/emudict.dll bin/tessel \
         bin/tessel-dialog bin/ventra bin/ventra-dialog bin/flsmake bin/zqasm bin/simvm \
-        lib/quillo/runsim.sh lib/quillo/sim/simvm/simvm lib/quillo/sim/Lcd/Lcd lib/quillo/sim/Snd/Snd \
+        lib/quillo/runsim.sh lib/quillo/tool/Quillo lib/quillo/tool/Mordo \
+        lib/quillo/sim/simvm/simvm lib/quillo/sim/Lcd/Lcd lib/quillo/sim/Snd/Snd \
         share/quillo/sim/Sim.ini share/quillo/sim/Quillo/test.bin share/mime/packages/quillo.xml \
         share/applications/halden.desktop share/applications/tessel.desktop \
         share/applications/ventra.desktop share/applications/simvm.desktop \
         share/icons/hicolor/256x256/apps/halden.png share/icons/hicolor/256x256/apps/simvm.png \
         share/icons/hicolor/256x256/apps/tessel.png share/icons/hicolor/256x256/apps/ventra.png \
         share/man/man1/halden.1 share/man/man1/simvm.1 share/man/man1/tessel.1 \
-        share/man/man1/ventra.1 share/man/man1/flsmake.1 share/man/man1/zqasm.1; do
+        share/man/man1/ventra.1 share/man/man1/flsmake.1 share/man/man1/zqasm.1 \
+        share/man/man1/Quillo.1 share/man/man1/Mordo.1; do
         [ -e "$prefix/$file" ] || fail "$file is not installed"
     done
 
@@ -87,21 +89,18 @@ PY
     out=$("$bin/flsmake" "$source/examples/mathlib.lib" math.fls)
     [ "$out" = "Make fls ok." ] && [ -s math.fls ] || fail "flsmake printed: $out"
 
-    # ventra builds with stand-in tools kept in the user's folder, for the
-    # simulator model; its first run makes that folder from the template.
+    # ventra builds with the installed Quillo and Mordo for the simulator model;
+    # its first run makes the user's folder from the template.
     data=$home/.local/share/quillo
     [ ! -e "$data" ] || fail "the user's folder exists before the first run"
     mkdir -p src
     printf 'CLS\r\n' > "src/a b.bas"
     export TMPDIR="$root/$where-tmp"
     mkdir -p "$TMPDIR"
-    out=$("$bin/ventra" --build "src/a b.bas" --no-run 2>&1) && fail "ventra built without tools: $out"
+    out=$("$bin/ventra" --build "src/a b.bas" --no-run 2>&1) || fail "ventra did not build: $out"
     [ -f "$data/sim/Sim.ini" ] && [ -f "$data/sim/Quillo/test.bin" ] && [ -d "$data/sim/simvm" ] ||
         fail "the first run did not make the user's folder"
-    mkdir -p "$data/tool"
-    printf '#!/bin/sh\nfor last in "$@"; do :; done\nprintf OBJ > "${last%%.*}.obj"\n' > "$data/tool/Quillo"
-    printf '#!/bin/sh\nfor last in "$@"; do :; done\nprintf BIN > "$last"\n' > "$data/tool/Mordo"
-    chmod +x "$data/tool/Quillo" "$data/tool/Mordo"
+    [ "$(head -c 3 src/test.bin)" = ZQE ] || fail "ventra's build left no device program"
     printf '[LCD]\r\nwidth=160\r\n' > "$data/sim/Sim.ini"
     out=$("$bin/ventra" --build "src/a b.bas" --target game --no-run) || fail "ventra --build: $out"
     [ "$out" = "$(printf '编译成功!!!\n连接成功!!!')" ] || fail "ventra --build printed: $out"

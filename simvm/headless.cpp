@@ -110,12 +110,25 @@ int RunHeadless(const HeadlessOptions& options) {
     SetQuilloFolder(folder.string() + "/");
 
     // One scripted key whenever no input is waiting; a program that waits for a
-    // key after the last one has been taken ends the run.
+    // key after the last one has been taken ends the run. {WAIT:MS} holds the
+    // keys after it back: a waiting program sleeps until then, a polling one
+    // finds nothing.
     size_t next = 0;
+    uint32_t heldUntil = 0;
+    bool holding = false;
     QueueFeeder previousFeeder = SetQueueFeeder([&](bool waiting) {
         if (QueueInputCount() > 0) return true;
+        while (next < keys.size() && keys[next].WaitMs > 0) {
+            if (!holding) heldUntil = tick_count_milliseconds() + keys[next].WaitMs;
+            holding = true;
+            const int32_t left = int32_t(heldUntil - tick_count_milliseconds());
+            if (left > 0 && !waiting) return true;
+            if (left > 0) sleep_milliseconds(uint32_t(left));
+            holding = false;
+            ++next;
+        }
         if (next < keys.size()) {
-            for (const WindowMessage& message : keys[next])
+            for (const WindowMessage& message : keys[next].Messages)
                 SimWindowProc(message);
             ++next;
             return true;

@@ -1,6 +1,7 @@
 #include "simvm/key_script.h"
 
 #include "platform/gb2312.h"
+#include "platform/key_script_items.h"
 #include "simvm/event_queue.h"
 
 #include <cstdlib>
@@ -19,11 +20,18 @@ const NamedKey kNamedKeys[] = {
     {"DEL", 0x2E, 0},    {"SHIFT", 0x10, 0}, {"F2", kKeyF2, 0},
 };
 
+constexpr uint32_t kCapsLock = 0x14;
+constexpr uint32_t kPadPoint = 0x6E;
+
+void AddPress(ScriptKey& key, uint32_t virtualKey, uint32_t character) {
+    key.Messages.push_back({kKeyDown, virtualKey, 1, {}});
+    if (character) key.Messages.push_back({kImeCharacter, character, 1, {}});
+    key.Messages.push_back({kKeyUp, virtualKey, 0xC0000001u, {}});
+}
+
 ScriptKey Press(uint32_t virtualKey, uint32_t character) {
     ScriptKey key;
-    key.push_back({kKeyDown, virtualKey, 1, {}});
-    if (character) key.push_back({kImeCharacter, character, 1, {}});
-    key.push_back({kKeyUp, virtualKey, 0xC0000001u, {}});
+    AddPress(key, virtualKey, character);
     return key;
 }
 
@@ -52,7 +60,13 @@ bool Named(const std::string& name, ScriptKey& key) {
     if (std::sscanf(name.c_str(), "CLICK:%d,%d%n", &x, &y, &used) == 2 &&
         size_t(used) == name.size() && x >= 0 && y >= 0 && x < 65536 && y < 32768) {
         const uint32_t at = uint32_t(y) << 16 | uint32_t(x);
-        key = {{kLeftButtonDown, 1, at, {}}, {kLeftButtonUp, 0, at, {}}};
+        key.Messages = {{kLeftButtonDown, 1, at, {}}, {kLeftButtonUp, 0, at, {}}};
+        return true;
+    }
+    unsigned ms = 0;
+    if (std::sscanf(name.c_str(), "WAIT:%u%n", &ms, &used) == 1 && size_t(used) == name.size() &&
+        name.size() > 5 && ms <= 600000) {
+        key.WaitMs = ms;
         return true;
     }
     return false;
@@ -61,47 +75,41 @@ bool Named(const std::string& name, ScriptKey& key) {
 } // namespace
 
 bool ParseKeyScript(const std::string& script, std::vector<ScriptKey>& keys, std::string& error) {
-    for (size_t i = 0; i < script.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(script[i]);
+    std::vector<KeyScriptItem> items;
+    if (!split_key_script(script, items, error)) return false;
+    for (const KeyScriptItem& item : items) {
+        const unsigned char c = static_cast<unsigned char>(item.text.empty() ? 0 : item.text[0]);
         ScriptKey key;
-        if (c == '{') {
-            size_t close = script.find('}', i);
-            if (close == std::string::npos) {
-                error = "unclosed { in the keys";
+        if (item.named) {
+            if (!Named(item.text, key)) {
+                error = "unknown key {" + item.text + "}";
                 return false;
             }
-            std::string name = script.substr(i + 1, close - i - 1);
-            if (!Named(name, key)) {
-                error = "unknown key {" + name + "}";
-                return false;
-            }
-            i = close;
         } else if (c >= 'a' && c <= 'z') {
             key = Press(c - 'a' + 'A', c);
         } else if (c >= 'A' && c <= 'Z') {
-            key = Press(c, c);
+            AddPress(key, kCapsLock, 0);
+            AddPress(key, c, c);
+            AddPress(key, kCapsLock, 0);
         } else if ((c >= '0' && c <= '9') || c == ' ') {
             key = Press(c, c);
         } else if (c == '.') {
-            key = Press(0xBE, c);
+            key = Press(kPadPoint, c);
         } else if (c == '+') {
             key = Press(0xBB, c);
         } else if (c == '-') {
             key = Press(0xBD, c);
         } else if (c >= 0x80) {
-            // One UTF-8 character; an input method types its GB2312 bytes.
-            size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            // An input method types the character's GB2312 bytes.
             std::string gb;
-            if (i + length > script.size() || !utf8_to_gb2312(script.substr(i, length), gb) ||
-                gb.empty()) {
-                error = "no GB2312 character for the text at " + std::to_string(i);
+            if (!utf8_to_gb2312(item.text, gb) || gb.empty()) {
+                error = "no GB2312 character for '" + item.text + "'";
                 return false;
             }
             for (unsigned char byte : gb)
-                key.push_back({kImeCharacter, byte, 1, {}});
-            i += length - 1;
+                key.Messages.push_back({kImeCharacter, byte, 1, {}});
         } else {
-            error = std::string("no key for '") + char(c) + "'";
+            error = "no key for '" + item.text + "'";
             return false;
         }
         keys.push_back(std::move(key));

@@ -2,6 +2,7 @@
 // data-area, surface, picture and pen services live with their concerns.
 #include "simvm/services.h"
 
+#include "platform/gb2312.h"
 #include "platform/sleep_time.h"
 #include "simvm/console.h"
 #include "simvm/data_files.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -65,6 +67,18 @@ void WriteString(uint32_t argument) {
     ConsoleWrite(LineEnd ? "\r\n" : "");
 }
 
+// 9: a message line, outside the LCD: Quillo's XPRINT, which halden shows in its
+// message line. The text and a line end go to standard output.
+void WriteMessageLine(uint32_t argument) {
+    StringRef s = ResolveString(argument);
+    std::string line =
+        s ? gb2312_to_utf8_lossy(std::string_view(reinterpret_cast<const char*>(s.Text), s.Length))
+          : std::string();
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
 PauseHandler g_pause = sleep_milliseconds;
 
 void Pause(uint32_t) {
@@ -91,7 +105,7 @@ const ServiceBHandler kServicesB[kServiceBCount] = {
     Nothing,                // 6
     Nothing,                // 7
     Nothing,                // 8
-    Nothing,                // 9
+    WriteMessageLine,       // 9 a message line on standard output
     ServiceReadInteger,     // 10 read a line as an integer
     ServiceReadString,      // 11 read a line into a dynamic string
     ServiceReadFloat,       // 12 read a line as a float

@@ -1,5 +1,7 @@
 #include "halden/cli/key_script.h"
 
+#include "platform/key_script_items.h"
+
 #include <cstdlib>
 
 namespace {
@@ -58,25 +60,20 @@ bool counts_ticks(const std::vector<KeyStep>& steps) {
 }
 
 bool parse_key_script(const std::string& script, std::vector<KeyStep>& steps, std::string& error) {
-    for (size_t i = 0; i < script.size(); ++i) {
-        char c = script[i];
+    std::vector<KeyScriptItem> items;
+    if (!split_key_script(script, items, error)) return false;
+    for (const KeyScriptItem& item : items) {
         uint32_t code = 0;
         uint32_t caps = 0;
-        if (c == '{') {
-            size_t close = script.find('}', i);
-            if (close == std::string::npos) {
-                error = "unclosed { in the keys";
-                return false;
-            }
-            std::string name = script.substr(i + 1, close - i - 1);
-            i = close;
+        char c = item.text.size() == 1 ? item.text[0] : '\0';
+        if (item.named) {
             KeyStep pause;
-            if (named_pause(name, pause)) {
+            if (named_pause(item.text, pause)) {
                 steps.push_back(pause);
                 continue;
             }
-            if (!named_key(name, code)) {
-                error = "unknown key {" + name + "}";
+            if (!named_key(item.text, code)) {
+                error = "unknown key {" + item.text + "}";
                 return false;
             }
         } else if (c >= 'a' && c <= 'z') {
@@ -93,7 +90,7 @@ bool parse_key_script(const std::string& script, std::vector<KeyStep>& steps, st
         } else if (c == '-') {
             code = VK_MINUS;
         } else {
-            error = std::string("no key for '") + c + "'";
+            error = "no key for '" + item.text + "'";
             return false;
         }
         steps.push_back({KeyStep::PRESS, {KEY_PRESS, code, caps}, 0});

@@ -3,6 +3,7 @@
 // the directive). Pass 2 evaluates the operands and writes the bytes.
 #include "tools/zqasm/zqasm.h"
 
+#include "platform/byte_file.h"
 #include "platform/gb2312.h"
 #include "platform/text.h"
 
@@ -73,7 +74,8 @@ struct Statement {
     uint8_t type = 0;
     std::string directive;
     std::vector<std::string> operands;
-    std::string text; // the GB2312 bytes of a .string
+    std::string text;           // the GB2312 bytes of a .string
+    std::vector<uint8_t> bytes; // the file of an .incbin
 };
 
 struct Operand {
@@ -119,7 +121,7 @@ std::optional<int> register_number(std::string_view text) {
 
 class Assembler {
 public:
-    explicit Assembler(Assembly& out) : m_out(out) {}
+    Assembler(Assembly& out, const IncludeResolver& resolver) : m_out(out), m_resolver(resolver) {}
 
     bool run(std::string_view source) {
         m_out = Assembly{};
@@ -298,6 +300,7 @@ private:
             s.size = uint32_t(s.text.size() + 1);
             return true;
         }
+        if (d == ".incbin") return size_incbin(s);
         if (d == ".zero" || d == ".equ") {
             size_t want = d == ".zero" ? 1 : 2;
             if (count != want) {
@@ -333,6 +336,46 @@ private:
         }
         error(s.line, "unknown directive '" + d + "'");
         return false;
+    }
+
+    // A relative name without ".." parts, so that a source names only files
+    // below the folders its caller chose.
+    static bool safe_include_name(const std::string& name) {
+        if (name.empty() || name[0] == '/' || name[0] == '\\' ||
+            name.find(':') != std::string::npos)
+            return false;
+        size_t start = 0;
+        while (start <= name.size()) {
+            size_t end = name.find_first_of("/\\", start);
+            if (end == std::string::npos) end = name.size();
+            std::string part = name.substr(start, end - start);
+            if (part.empty() || part == "..") return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
+    bool size_incbin(Statement& s) {
+        std::string name;
+        if (s.operands.size() != 1 || !parse_quoted(s.line, s.operands[0], '"', name)) {
+            if (s.operands.size() != 1) error(s.line, ".incbin needs one quoted file name");
+            return false;
+        }
+        if (!safe_include_name(name)) {
+            error(s.line, "bad file name '" + name + "' (a relative name without '..')");
+            return false;
+        }
+        std::string why;
+        if (!m_resolver || !m_resolver(name, s.bytes, why)) {
+            error(s.line, "cannot include '" + name + "'" + (why.empty() ? "" : ": " + why));
+            return false;
+        }
+        if (s.bytes.size() > kLargestImage) {
+            error(s.line, "'" + name + "' is too large");
+            return false;
+        }
+        s.size = uint32_t(s.bytes.size());
+        return true;
     }
 
     bool parse_quoted(int line, std::string_view text, char quote, std::string& value) {
@@ -648,6 +691,10 @@ private:
             return;
         }
         if (d == ".zero") return;
+        if (d == ".incbin") {
+            if (!s.bytes.empty()) std::memcpy(&m_out.image[at], s.bytes.data(), s.bytes.size());
+            return;
+        }
         for (const std::string& text : s.operands) {
             if (d == ".float") {
                 std::optional<uint32_t> bits;
@@ -684,14 +731,27 @@ private:
     }
 
     Assembly& m_out;
+    const IncludeResolver& m_resolver;
     std::vector<Statement> m_statements;
     uint32_t m_here = 0;
 };
 
 } // namespace
 
-bool assemble(std::string_view source, Assembly& out) {
-    return Assembler(out).run(source);
+bool assemble(std::string_view source, Assembly& out, const IncludeResolver& resolver) {
+    return Assembler(out, resolver).run(source);
+}
+
+IncludeResolver folder_resolver(std::vector<std::string> folders) {
+    return [folders = std::move(folders)](const std::string& name, std::vector<uint8_t>& bytes,
+                                          std::string& error) {
+        for (const std::string& folder : folders) {
+            std::string path = folder.empty() ? name : folder + "/" + name;
+            if (read_whole_file(path, bytes)) return true;
+        }
+        error = "not found";
+        return false;
+    };
 }
 
 std::vector<uint8_t> program_file(const std::vector<uint8_t>& image) {

@@ -1,5 +1,6 @@
-// zqasm [-l] SOURCE OUTPUT: assembles SOURCE into the device program file OUTPUT;
-// -l also prints the listing (offsets, bytes, source lines).
+// zqasm [-l] [-I FOLDER]... SOURCE OUTPUT: assembles SOURCE into the device
+// program file OUTPUT; -l also prints the listing (offsets, bytes, source lines).
+// .incbin files are looked for in the source's folder, then in each -I folder.
 #include "tools/zqasm/zqasm.h"
 
 #include "platform/byte_file.h"
@@ -7,10 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
-const char USAGE[] = "usage: zqasm [-l] SOURCE OUTPUT\n"
+const char USAGE[] = "usage: zqasm [-l] [-I FOLDER]... SOURCE OUTPUT\n"
                      "       zqasm --help | --version\n";
 } // namespace
 
@@ -20,14 +22,21 @@ int main(int argc, char** argv) {
         if (answered >= 0) return answered;
     }
     bool listing = false;
+    std::vector<std::string> folders(1);
     int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "-l") == 0) {
-        listing = true;
-        first = 2;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "-l") == 0) {
+            listing = true;
+        } else if (std::strcmp(argv[first], "-I") == 0 && first + 1 < argc) {
+            folders.push_back(argv[++first]);
+        } else {
+            break;
+        }
     }
     if (argc - first != 2 || (argv[first][0] == '-' && argv[first][1] != '\0'))
         return usage_error(USAGE);
     const char* sourcePath = argv[first];
+    folders[0] = std::filesystem::path(sourcePath).parent_path().string();
     const char* outputPath = argv[first + 1];
     std::vector<uint8_t> bytes;
     if (!read_whole_file(sourcePath, bytes)) {
@@ -36,7 +45,7 @@ int main(int argc, char** argv) {
     }
     std::string source(bytes.begin(), bytes.end());
     Assembly assembly;
-    if (!assemble(source, assembly)) {
+    if (!assemble(source, assembly, folder_resolver(folders))) {
         for (const std::string& e : assembly.errors)
             std::fprintf(stderr, "%s: %s\n", sourcePath, e.c_str());
         return 1;

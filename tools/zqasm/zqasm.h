@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,8 +23,18 @@ struct Assembly {
     std::vector<ListingEntry> listing;       // one entry per line that emits bytes
 };
 
-// True when the source assembled without errors.
-bool assemble(std::string_view source, Assembly& out);
+// Gives the bytes of the file a `.incbin "NAME"` names, or false with a message.
+// The assembler hands over only relative names without ".." parts.
+using IncludeResolver =
+    std::function<bool(const std::string& name, std::vector<uint8_t>& bytes, std::string& error)>;
+
+// True when the source assembled without errors. Without a resolver every
+// .incbin is an error.
+bool assemble(std::string_view source, Assembly& out, const IncludeResolver& resolver = {});
+
+// Looks a name up in the folders in order: the first that holds a readable file
+// of that name gives its bytes.
+IncludeResolver folder_resolver(std::vector<std::string> folders);
 
 // "ZQE", a zero byte and 12 zero header bytes, then the image.
 std::vector<uint8_t> program_file(const std::vector<uint8_t>& image);

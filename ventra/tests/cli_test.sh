@@ -1,11 +1,14 @@
 #!/bin/sh
 # ventra --build from a fresh directory, with stand-in tools in the source's
 # folder (where a relative tool name is looked for after the program directory).
+# A copy of ventra runs away from the build tree, whose bin/tool/ holds the real
+# Quillo and Mordo (mordo/tests builds with those).
 set -eu
-ventra=$1
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/src/tool" "$root/tmp"
+mkdir -p "$root/src/tool" "$root/tmp" "$root/bin"
+cp "$1" "$root/bin/ventra"
+ventra=$root/bin/ventra
 cat > "$root/src/tool/Quillo" <<'TOOL'
 #!/bin/sh
 for last in "$@"; do :; done

@@ -125,3 +125,54 @@ TEST(Assembler, ListingShowsOffsetsBytesAndSource) {
 }
 
 } // namespace
+
+namespace {
+
+// The resolver sees only names the assembler let through and records them.
+TEST(Assembler, IncbinTakesTheResolversBytesAndRefusesEscapingNames) {
+    std::vector<std::string> asked;
+    IncludeResolver resolver = [&](const std::string& name, std::vector<uint8_t>& bytes,
+                                   std::string& error) {
+        asked.push_back(name);
+        if (name == "missing.bin") {
+            error = "not found";
+            return false;
+        }
+        bytes = {1, 2, 3};
+        return true;
+    };
+    Assembly a;
+    ASSERT_TRUE(assemble("data: .incbin \"fonts/a.bin\"\nend: .byte 9\n"
+                         "size: .word end - data\n",
+                         a, resolver))
+        << a.errors[0];
+    EXPECT_EQ(a.image, (Bytes{1, 2, 3, 9, 3, 0, 0, 0}));
+    EXPECT_EQ(asked, std::vector<std::string>{"fonts/a.bin"});
+
+    const struct {
+        const char* source;
+        const char* error;
+    } refused[] = {
+        {".incbin \"/etc/passwd\"",
+         "line 1: bad file name '/etc/passwd' (a relative name without '..')"},
+        {".incbin \"../secret\"",
+         "line 1: bad file name '../secret' (a relative name without '..')"},
+        {".incbin \"a/../../b\"",
+         "line 1: bad file name 'a/../../b' (a relative name without '..')"},
+        {".incbin \"\"", "line 1: bad file name '' (a relative name without '..')"},
+        {".incbin \"missing.bin\"", "line 1: cannot include 'missing.bin': not found"},
+        {".incbin name", "line 1: expected a text in double quotes"},
+    };
+    asked.clear();
+    for (const auto& c : refused) {
+        Assembly b;
+        EXPECT_FALSE(assemble(c.source, b, resolver)) << c.source;
+        ASSERT_FALSE(b.errors.empty());
+        EXPECT_EQ(b.errors[0], c.error);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{"missing.bin"});
+    Assembly none;
+    EXPECT_FALSE(assemble(".incbin \"a.bin\"", none));
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+# Writes OUTPUT: the runtime sources given in SOURCES (a ;-list of paths) as C++
+# raw strings, for Mordo to assemble with each program.
+set(text "// Generated from the device runtime's sources; do not edit.\n#include \"mordo/runtime_sources.h\"\n\nconst RuntimeSource g_runtimeSources[] = {\n")
+set(count 0)
+foreach(path IN LISTS SOURCES)
+  file(READ ${path} body)
+  get_filename_component(name ${path} NAME)
+  get_filename_component(dir ${path} DIRECTORY)
+  get_filename_component(dir ${dir} NAME)
+  string(APPEND text "    {\"${dir}/${name}\", R\"zqs(${body})zqs\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  string(APPEND text "    {\"\", \"\"},\n")
+endif()
+string(APPEND text "};\nconst size_t g_runtimeSourceCount = ${count};\n")
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)

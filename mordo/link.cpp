@@ -1,0 +1,29 @@
+#include "mordo/link.h"
+
+#include "mordo/runtime_sources.h"
+#include "platform/paths.h"
+#include "quillo/object_file.h"
+#include "tools/zqasm/zqasm.h"
+
+LinkResult link_object(const std::string& object_text) {
+    LinkResult result;
+    ObjectFile object;
+    if (!read_object_text(object_text, object, result.error)) return result;
+    // Execution starts at offset 0: the runtime's start, which runs q_main.
+    std::string source = "        jmp #rt_start\n";
+    source += object.assembly;
+    for (size_t i = 0; i < g_runtimeSourceCount; ++i)
+        source +=
+            std::string("; ") + g_runtimeSources[i].name + "\n" + g_runtimeSources[i].text + "\n";
+    // The screen half's glyphs: halden's font files, beside the linker or one
+    // folder up (build/bin/tool/Mordo, PREFIX/lib/quillo/tool/Mordo).
+    const std::string own = executable_directory();
+    Assembly assembly;
+    if (!assemble(source, assembly, folder_resolver({own, own + "/.."}))) {
+        for (const std::string& e : assembly.errors)
+            result.error += e + "\n";
+        return result;
+    }
+    result.program = program_file(assembly.image);
+    return result;
+}

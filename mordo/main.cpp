@@ -1,0 +1,68 @@
+// Mordo: the device linker. Mordo [-r|-ck] OBJECT TARGET links an object file of
+// Quillo with the device runtime into a device program for the simulator. A
+// failure leaves its reason in "linker.err" in the temporary directory.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "mordo/link.h"
+#include "platform/command_line_help.h"
+#include "quillo/object_file.h"
+
+namespace {
+const char USAGE[] = "usage: Mordo [-r|-ck] OBJECT TARGET\n"
+                     "       Mordo --help | --version\n";
+const char ERROR_FILE[] = "linker.err";
+
+int fail(const std::string& message) {
+    write_error_file(ERROR_FILE, message + (message.back() == '\n' ? "" : "\n"));
+    std::fprintf(stderr, "Mordo: %s%s", message.c_str(), message.back() == '\n' ? "" : "\n");
+    return EXIT_FAILURE;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        int answered = answer_help_or_version(argv[1], "Mordo", USAGE);
+        if (answered >= 0) return answered;
+    }
+    std::string model, object, target;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "-r" || a == "-ck") && model.empty() && object.empty())
+            model = a;
+        else if (a.empty() || a[0] == '-')
+            return usage_error(USAGE);
+        else if (object.empty())
+            object = a;
+        else if (target.empty())
+            target = a;
+        else
+            return usage_error(USAGE);
+    }
+    if (target.empty()) return usage_error(USAGE);
+    remove_error_file(ERROR_FILE);
+    if (!model.empty())
+        return fail(std::string("不能为") + (model == "-r" ? "T510" : "T530/T560") +
+                    "连接：没有这种机型的程序格式，只能为模拟器连接。");
+    std::string text;
+    FILE* in = std::fopen(object.c_str(), "rb");
+    if (!in) return fail("不能打开目标文件 " + object);
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        text.append(buffer, n);
+    std::fclose(in);
+    LinkResult linked = link_object(text);
+    if (linked.program.empty()) return fail(linked.error);
+    FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out ||
+        std::fwrite(linked.program.data(), 1, linked.program.size(), out) !=
+            linked.program.size() ||
+        std::fclose(out) != 0) {
+        unlink(target.c_str());
+        return fail("不能写入 " + target);
+    }
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,1026 @@
+#include "quillo/device_codegen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "icode/builtins.h"
+#include "icode/intermediate_code.h"
+#include "platform/byte_order.h"
+
+// Register use of generated code: R3 holds the current frame base (an offset in
+// machine memory) at every instruction boundary; R4 ... R7 are scratch; the
+// machine stack holds nothing of ours between two intermediate instructions
+// except the return addresses of GOSUB and procedure calls.
+//
+// Numbers live in memory as 16-bit words and are worked on with the machine's
+// 16-bit operations, which wrap as the interpreter does; signed comparisons bias
+// both sides by 0x8000 and compare unsigned. Everything else calls the runtime.
+namespace {
+
+enum class Kind { none, immediate, local, global, local_indirect, global_indirect, image };
+
+struct Operand {
+    Kind kind = Kind::none;
+    uint16_t value = 0;   // immediate value, offset, or the frame slot of an indirect one
+    uint32_t address = 0; // image constants: offset in the image
+};
+
+struct Item {
+    bool string = false;
+    Operand operand;
+};
+
+struct Instruction {
+    uint32_t pos = 0;
+    uint32_t end = 0;
+    uint8_t op = 0;
+    bool string = false;           // the type word, where there is one
+    std::vector<Operand> operands; // in stream order
+    std::vector<Item> items;       // print, input and read lists
+    std::vector<uint32_t> targets; // code addresses
+    uint16_t words[3] = {0, 0, 0};
+    uint8_t form = 0;              // INDEX's form, BUILTIN's routine
+    std::vector<bool> string_args; // BUILTIN: 'a' arguments that are strings
+};
+
+class Reader {
+public:
+    Reader(const std::vector<uint8_t>& b, uint32_t pos, uint32_t end)
+        : m_b(b), m_pos(pos), m_end(end) {}
+    bool failed = false;
+    uint32_t pos() const { return m_pos; }
+    uint8_t byte() {
+        if (m_pos + 1 > m_end) return fail();
+        return m_b[m_pos++];
+    }
+    uint16_t word() {
+        if (m_pos + 2 > m_end) return fail();
+        uint16_t w = get_le16(&m_b[m_pos]);
+        m_pos += 2;
+        return w;
+    }
+    uint32_t address() {
+        uint32_t page = byte();
+        uint32_t offset = word();
+        return page * CODE_PAGE_SIZE + offset;
+    }
+    Operand operand() {
+        Operand o;
+        uint16_t w = word();
+        if (w == MARK_GLOBAL) {
+            uint16_t g = word();
+            if (g == MARK_INDIRECT) {
+                o.kind = Kind::global_indirect;
+                o.value = word();
+            } else {
+                o.kind = Kind::global;
+                o.value = g;
+            }
+        } else if (w == MARK_IMMEDIATE) {
+            o.kind = Kind::immediate;
+            o.value = word();
+        } else if (w == MARK_IMAGE) {
+            o.kind = Kind::image;
+            o.address = address();
+        } else if (w == MARK_INDIRECT) {
+            o.kind = Kind::local_indirect;
+            o.value = word();
+        } else if (w >= MARK_INDIRECT) {
+            fail();
+        } else {
+            o.kind = Kind::local;
+            o.value = w;
+        }
+        return o;
+    }
+    bool type() {
+        uint16_t w = word();
+        if (w != MARK_NUMBER && w != MARK_STRING) fail();
+        return w == MARK_STRING;
+    }
+
+private:
+    uint8_t fail() {
+        failed = true;
+        m_pos = m_end;
+        return 0;
+    }
+    const std::vector<uint8_t>& m_b;
+    uint32_t m_pos, m_end;
+};
+
+// Decodes one instruction at r's position, its operands by the opcode list's form.
+bool decode(Reader& r, Instruction& in) {
+    in.pos = r.pos();
+    in.op = r.byte();
+    const OpcodeInfo& info = opcode_info(in.op);
+    if (!info.name) return false;
+    if (in.op == OP_FRAME) {
+        for (uint16_t& w : in.words)
+            w = r.word();
+        in.targets.push_back(r.address());
+    } else if (in.op == OP_RESTORE) {
+        in.words[0] = r.word();
+        in.targets.push_back(r.address());
+    } else {
+        for (const char* f = info.form; *f; ++f) {
+            switch (*f) {
+            case 'v':
+                in.operands.push_back(r.operand());
+                break;
+            case 't':
+                in.string = r.type();
+                break;
+            case 'w':
+                in.words[0] = r.word();
+                break;
+            case 'j':
+                in.targets.push_back(r.address());
+                break;
+            case 'P':
+            case 'I':
+                if (*f == 'P') r.word();
+                for (;;) {
+                    uint16_t w = r.word();
+                    if (r.failed || w == MARK_END_LIST) break;
+                    if (w != MARK_NUMBER && w != MARK_STRING) return false;
+                    in.items.push_back({w == MARK_STRING, r.operand()});
+                }
+                break;
+            case 'G': {
+                in.operands.push_back(r.operand());
+                uint16_t count = r.word();
+                for (uint16_t i = 0; i < count && !r.failed; ++i)
+                    in.targets.push_back(r.address());
+                break;
+            }
+            case 'X':
+                in.form = r.byte();
+                if (in.form < 1 || in.form > 8) return false;
+                in.operands.push_back(r.operand());
+                if (in.form % 2 == 0) {
+                    in.words[0] = r.word();
+                    in.operands.push_back(r.operand());
+                }
+                if (in.form <= 4) in.words[1] = r.word();
+                break;
+            case 'B': {
+                in.form = r.byte();
+                if (in.form < 1 || in.form > BUILTIN_COUNT) return false;
+                const BuiltinInfo& b = g_builtinList[in.form - 1];
+                for (size_t i = 0; b.pattern[i]; ++i) {
+                    if (in.form == BI_PUTPCT && i == 4) {
+                        in.targets.push_back(r.address());
+                        continue;
+                    }
+                    bool string = b.pattern[i] == 'c';
+                    if (b.pattern[i] == 'a') string = r.type();
+                    in.string_args.push_back(string);
+                    in.operands.push_back(r.operand());
+                }
+                if (b.result) in.operands.push_back(r.operand());
+                break;
+            }
+            }
+        }
+    }
+    in.end = r.pos();
+    return !r.failed;
+}
+
+std::string hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(v));
+    return text;
+}
+
+// Where a frame-relative operand's frame lies.
+// current: the running code's; callee: a new frame after OP_FRAME (R3 always);
+// caller: the frame an OP_ARG reads from; left: the frame an OP_RESULT reads from.
+enum class Frame { current, callee, caller, left };
+
+class Generator {
+public:
+    Generator(const std::vector<uint8_t>& bsc) : m_bsc(bsc) {}
+    DeviceCode run();
+
+private:
+    void line(const std::string& text) { m_out += "        " + text + "\n"; }
+    void label(const std::string& name) { m_out += name + ":\n"; }
+    std::string fresh() { return "q_" + std::to_string(m_next++); }
+    std::string at(uint32_t pos) const;
+    bool in_main(uint32_t pos) const { return pos < m_mainEnd; }
+    void base_into(Frame f, const std::string& reg);
+    void address_into(const Operand& o, Frame f, const std::string& reg, int size);
+    std::string location(const Operand& o, Frame f, const std::string& reg, int size);
+    void number_into(const Operand& o, const std::string& reg);
+    void store_number_from_r7(const Operand& d, Frame f = Frame::current);
+    void translate(const Instruction& in);
+    void operator_code(const Instruction& in);
+    void test_code(const Instruction& in, const char* jump_when_taken);
+    void skip_jump(const std::string& skip_when);
+    bool fusable() const;
+    Operand known_value(const Operand& o) const;
+    std::string jump_not_skipped() const;
+    // keep: the biased right side stays in cd_t0 for a second compare.
+    void biased_compare(const Operand& left, const Operand& right, const std::string& l,
+                        const std::string& r, bool keep = false);
+    void builtin_code(const Instruction& in);
+    void print_list(const Instruction& in, bool xprint);
+    uint32_t frame_extent(uint32_t entry) const;
+
+    const std::vector<uint8_t>& m_bsc;
+    std::vector<Instruction> m_code;
+    std::vector<uint32_t> m_positions;
+    std::set<uint32_t> m_entries; // procedure entries
+    uint32_t m_mainEnd = 0;
+    bool m_mainFixed = true; // main code always runs in frame 0
+    uint16_t m_globals = 0;
+    uint32_t m_pos = 0;               // the instruction being translated
+    std::set<uint32_t> m_jumpTargets; // where JMP, CALL and ON ... GOSUB lead
+    std::set<uint32_t> m_entries_all; // every place control can come from elsewhere
+    size_t m_index = 0;               // the instruction being translated
+    bool m_fused = false;             // its OP_JMP is already translated
+    uint32_t m_pendingExtent = 0;     // the frame size the next OP_FRAME checks
+    int m_next = 0;
+    std::string m_out;
+};
+
+std::string Generator::at(uint32_t pos) const {
+    auto it = std::lower_bound(m_positions.begin(), m_positions.end(), pos);
+    if (it == m_positions.end()) return "rt_fall_off";
+    char name[16];
+    std::snprintf(name, sizeof name, "L%X", unsigned(*it));
+    return name;
+}
+
+// The frame's base into reg; only R7 and reg change. The frame left is the
+// entry above the current one in the frame table, as the interpreter reads it.
+void Generator::base_into(Frame f, const std::string& reg) {
+    switch (f) {
+    case Frame::caller:
+        line("mov " + reg + ", [cd_prevfp]");
+        return;
+    case Frame::left:
+        line("call #rt_left_frame");
+        if (reg != "r7") line("mov " + reg + ", r7");
+        return;
+    default:
+        line("mov " + reg + ", r3");
+    }
+}
+
+// The operand's address (an offset in machine memory) into reg. Only R7 and
+// reg change.
+void Generator::address_into(const Operand& o, Frame f, const std::string& reg, int size) {
+    bool fixed = (f == Frame::current || f == Frame::caller) && m_mainFixed && in_main(m_pos);
+    std::string main = "cd_vars+q_globals";
+    switch (o.kind) {
+    case Kind::global:
+        line("mov " + reg + ", #cd_vars+" + std::to_string(o.value));
+        return;
+    case Kind::image:
+        line("mov " + reg + ", #q_img+" + std::to_string(o.address));
+        return;
+    case Kind::local:
+        if (fixed) {
+            line("mov " + reg + ", #" + main + "+" + std::to_string(o.value));
+        } else {
+            base_into(f, reg);
+            line("add " + reg + ", #" + std::to_string(o.value));
+        }
+        return;
+    case Kind::local_indirect:
+    case Kind::global_indirect: {
+        line("push r6");
+        line("push r5");
+        if (fixed) {
+            line("mov r6, #" + main);
+        } else {
+            base_into(f, "r6");
+        }
+        line("mov r7, r6");
+        line("add r7, #" + std::to_string(o.value));
+        if (o.kind == Kind::global_indirect) line("mov r6, #cd_vars");
+        line("mov r5, #" + std::to_string(size));
+        line("call #rt_indirect");
+        line("pop r5");
+        line("pop r6");
+        if (reg != "r7") line("mov " + reg + ", r7");
+        return;
+    }
+    default:
+        line("mov " + reg + ", #0");
+    }
+}
+
+// An operand text for a 16-bit access: an immediate, a direct address, or
+// [reg] after its address has been put there.
+std::string Generator::location(const Operand& o, Frame f, const std::string& reg, int size) {
+    bool fixed = (f == Frame::current || f == Frame::caller) && m_mainFixed && in_main(m_pos);
+    switch (o.kind) {
+    case Kind::immediate:
+        return "#" + std::to_string(o.value);
+    case Kind::global:
+        return "[cd_vars+" + std::to_string(o.value) + "]";
+    case Kind::image:
+        return "[q_img+" + std::to_string(o.address) + "]";
+    case Kind::local:
+        if (fixed) return "[cd_vars+q_globals+" + std::to_string(o.value) + "]";
+        [[fallthrough]];
+    default:
+        address_into(o, f, reg, size);
+        return "[" + reg + "]";
+    }
+}
+
+// A numeric operand's value, sign-extended to 32 bits, into reg (R7 changes too).
+void Generator::number_into(const Operand& o, const std::string& reg) {
+    if (o.kind == Kind::immediate) {
+        line("mov " + reg + ", #" + hex(uint32_t(int32_t(int16_t(o.value)))));
+        return;
+    }
+    std::string loc = location(o, Frame::current, reg, NUMBER_SIZE);
+    line("mov.u16 [cd_t0], " + loc);
+    line("mov " + reg + ", #0");
+    line("mov.u16 " + reg + ", [cd_t0]");
+    line("add.u16 " + reg + ", #0x8000");
+    line("sub " + reg + ", #0x8000");
+}
+
+// Stores the low 16 bits of R7 at d.
+void Generator::store_number_from_r7(const Operand& d, Frame f) {
+    if (d.kind == Kind::local_indirect || d.kind == Kind::global_indirect) {
+        line("mov.u16 [cd_t1], r7");
+        std::string loc = location(d, f, "r4", NUMBER_SIZE);
+        line("mov.u16 " + loc + ", [cd_t1]");
+        return;
+    }
+    line("mov.u16 " + location(d, f, "r4", NUMBER_SIZE) + ", r7");
+}
+
+uint32_t Generator::frame_extent(uint32_t entry) const {
+    auto next = m_entries.upper_bound(entry);
+    uint32_t end = next == m_entries.end() ? UINT32_MAX : *next;
+    uint32_t extent = 0;
+    for (const Instruction& in : m_code) {
+        if (in.pos < entry || in.pos >= end) continue;
+        auto see = [&](const Operand& o) {
+            if (o.kind == Kind::local || o.kind == Kind::local_indirect)
+                extent = std::max<uint32_t>(extent, o.value + NUMBER_SIZE);
+        };
+        for (const Operand& o : in.operands)
+            see(o);
+        for (const Item& i : in.items)
+            if (i.operand.kind == Kind::local)
+                extent = std::max<uint32_t>(extent, i.operand.value +
+                                                        (i.string ? STRING_SIZE : NUMBER_SIZE));
+            else
+                see(i.operand);
+    }
+    return extent;
+}
+
+const char* relation_jump(uint8_t op) {
+    switch (op) {
+    case OP_LE:
+        return "jle";
+    case OP_NE:
+        return "jne";
+    case OP_LT:
+        return "jlt";
+    case OP_EQ:
+        return "jeq";
+    case OP_GE:
+        return "jge";
+    default:
+        return "jgt";
+    }
+}
+
+// Two-operand and unary operators: R, L, D (or X, D).
+void Generator::operator_code(const Instruction& in) {
+    const std::vector<Operand>& o = in.operands;
+    const uint8_t op = in.op;
+    if (op == OP_POS || op == OP_NEG || op == OP_NOT) {
+        std::string x = location(o[0], Frame::current, "r5", NUMBER_SIZE);
+        std::string d = location(o[1], Frame::current, "r4", NUMBER_SIZE);
+        if (op == OP_POS) {
+            line("mov.u16 " + d + ", " + x);
+        } else if (op == OP_NEG) {
+            line("mov.u16 r7, #0");
+            line("sub.u16 r7, " + x);
+            line("mov.u16 " + d + ", r7");
+        } else {
+            std::string done = fresh();
+            line("cmp.u16 " + x + ", #0");
+            line("mov r7, #1");
+            line("jeq #" + done);
+            line("mov r7, #0");
+            label(done);
+            line("mov.u16 " + d + ", r7");
+        }
+        return;
+    }
+    bool compare =
+        op == OP_LE || op == OP_NE || op == OP_LT || op == OP_EQ || op == OP_GE || op == OP_GT;
+    if (in.string && (compare || op == OP_ADD)) {
+        address_into(o[0], Frame::current, "r5", STRING_SIZE);
+        address_into(o[1], Frame::current, "r6", STRING_SIZE);
+        if (op == OP_ADD) {
+            address_into(o[2], Frame::current, "r4", STRING_SIZE);
+            line("mov r7, r4");
+            line("call #str_concat");
+            return;
+        }
+        line("mov r7, r6");
+        line("mov r6, r5");
+        line("call #str_compare");
+        line("cmp.i32 r7, #0");
+        std::string done = fresh();
+        line("mov r7, #1");
+        line(std::string(relation_jump(op)) + " #" + done);
+        line("mov r7, #0");
+        label(done);
+        store_number_from_r7(o[2]);
+        return;
+    }
+    std::string r = location(o[0], Frame::current, "r5", NUMBER_SIZE);
+    std::string l = location(o[1], Frame::current, "r6", NUMBER_SIZE);
+    std::string d = location(o[2], Frame::current, "r4", NUMBER_SIZE);
+    bool in_place = o[1].kind == o[2].kind && o[1].value == o[2].value &&
+                    o[1].kind != Kind::immediate && o[1].kind != Kind::local_indirect &&
+                    o[1].kind != Kind::global_indirect;
+    auto simple = [&](const char* mnemonic) {
+        if (in_place) {
+            // D is L: one instruction on the variable itself.
+            line(std::string(mnemonic) + ".u16 " + d + ", " + r);
+            return;
+        }
+        line("mov.u16 r7, " + l);
+        line(std::string(mnemonic) + ".u16 r7, " + r);
+        line("mov.u16 " + d + ", r7");
+    };
+    auto routine = [&](const char* name) {
+        line("mov.u16 r7, " + l);
+        line("mov.u16 r6, " + r);
+        line(std::string("call #") + name);
+        line("mov.u16 " + d + ", r7");
+    };
+    auto flag = [&](const char* jump_true) {
+        std::string done = fresh();
+        line("mov r7, #1");
+        line(std::string(jump_true) + " #" + done);
+        line("mov r7, #0");
+        label(done);
+        line("mov.u16 " + d + ", r7");
+    };
+    switch (op) {
+    case OP_ADD:
+        simple("add");
+        return;
+    case OP_SUB:
+        simple("sub");
+        return;
+    case OP_MUL:
+        simple("mul");
+        return;
+    case OP_DIV:
+    case OP_IDIV:
+        routine("num_div");
+        return;
+    case OP_MOD:
+        routine("num_mod");
+        return;
+    case OP_SHL:
+        routine("num_shl");
+        return;
+    case OP_SHR:
+        routine("num_shr");
+        return;
+    case OP_BAND:
+        routine("num_band");
+        return;
+    case OP_BOR:
+        routine("num_bor");
+        return;
+    case OP_XOR:
+        routine("num_xor");
+        return;
+    case OP_IMP:
+        routine("num_imp");
+        return;
+    case OP_EQV:
+        line("cmp.u16 " + l + ", " + r);
+        flag("jeq");
+        return;
+    case OP_AND:
+    case OP_OR: {
+        std::string decided = fresh(), done = fresh();
+        bool is_and = op == OP_AND;
+        line("cmp.u16 " + l + ", #0");
+        line(std::string(is_and ? "jeq" : "jne") + " #" + decided);
+        line("cmp.u16 " + r + ", #0");
+        line(std::string(is_and ? "jeq" : "jne") + " #" + decided);
+        line(std::string("mov r7, #") + (is_and ? "1" : "0"));
+        line("jmp #" + done);
+        label(decided);
+        line(std::string("mov r7, #") + (is_and ? "0" : "1"));
+        label(done);
+        line("mov.u16 " + d + ", r7");
+        return;
+    }
+    default:
+        break;
+    }
+    // Numeric comparisons.
+    if (op == OP_EQ || op == OP_NE) {
+        line("cmp.u16 " + l + ", " + r);
+    } else {
+        biased_compare(o[1], o[0], l, r);
+    }
+    flag(relation_jump(op));
+}
+
+// Compares two numbers as signed 16-bit values: both biased by 0x8000 and
+// compared unsigned (the machine's signed compare is 32-bit only).
+void Generator::biased_compare(const Operand& left, const Operand& right, const std::string& l,
+                               const std::string& r, bool keep) {
+    (void)left;
+    line("mov.u16 r7, " + l);
+    line("add.u16 r7, #0x8000");
+    if (right.kind == Kind::immediate && !keep) {
+        line("cmp.u16 r7, #" + std::to_string(uint16_t(right.value + 0x8000)));
+        return;
+    }
+    if (right.kind == Kind::immediate) {
+        line("mov.u16 [cd_t0], #" + std::to_string(uint16_t(right.value + 0x8000)));
+    } else {
+        line("mov.u16 [cd_t0], " + r);
+        line("add.u16 [cd_t0], #0x8000");
+    }
+    line("cmp.u16 r7, [cd_t0]");
+}
+
+// A test followed by its OP_JMP: the jump is skipped when the test says so.
+// The jump that skips the OP_JMP behind a test. When nothing else jumps to
+// that OP_JMP, the two become one jump on the opposite condition.
+// The operand itself, or the immediate an OP_MOV right before this instruction
+// stored in it, when no jump can enter between the two.
+Operand Generator::known_value(const Operand& o) const {
+    if (o.kind != Kind::local && o.kind != Kind::global) return o;
+    for (size_t i = m_index; i-- > 0;) {
+        if (m_entries_all.count(m_code[i + 1].pos)) break;
+        const Instruction& in = m_code[i];
+        if (in.op != OP_MOV || in.string || in.operands[0].kind != Kind::immediate) break;
+        const Operand& d = in.operands[1];
+        if (d.kind == o.kind && d.value == o.value) return in.operands[0];
+        // A store to an overlapping slot would change the value: stop there.
+        if (d.kind == o.kind && d.value + 1 >= o.value && d.value <= o.value + 1) break;
+    }
+    return o;
+}
+
+bool Generator::fusable() const {
+    const Instruction& in = m_code[m_index];
+    return m_index + 1 < m_code.size() && m_code[m_index + 1].op == OP_JMP &&
+           m_code[m_index + 1].pos == in.end && !m_jumpTargets.count(in.end);
+}
+
+// Where the test's OP_JMP leads when it is not skipped.
+std::string Generator::jump_not_skipped() const {
+    return fusable() ? at(m_code[m_index + 1].targets[0]) : at(m_code[m_index].end);
+}
+
+void Generator::skip_jump(const std::string& skip_when) {
+    const Instruction& in = m_code[m_index];
+    if (fusable()) {
+        static const std::map<std::string, std::string> opposite = {{"jeq", "jne"}, {"jne", "jeq"},
+                                                                    {"jlt", "jge"}, {"jge", "jlt"},
+                                                                    {"jle", "jgt"}, {"jgt", "jle"}};
+        line(opposite.at(skip_when) + " #" + at(m_code[m_index + 1].targets[0]));
+        m_fused = true;
+        return;
+    }
+    line(skip_when + " #" + at(in.end + 4));
+}
+
+void Generator::test_code(const Instruction& in, const char* skip_when) {
+    std::string x = location(in.operands[0], Frame::current, "r5", NUMBER_SIZE);
+    line("cmp.u16 " + x + ", #0");
+    skip_jump(skip_when);
+}
+
+void Generator::print_list(const Instruction& in, bool xprint) {
+    if (xprint) line("call #rt_xp_begin");
+    for (const Item& item : in.items) {
+        if (item.string) {
+            address_into(item.operand, Frame::current, "r7", STRING_SIZE);
+            line(xprint ? "call #rt_xp_str" : "call #rt_print_str");
+        } else {
+            number_into(item.operand, "r7");
+            line(xprint ? "call #rt_xp_num" : "call #rt_print_num");
+        }
+    }
+    line(xprint ? "call #rt_xp_end" : "call #rt_print_end");
+}
+
+const char* const kBuiltinLabels[] = {
+#define QUILLO_BUILTIN_LABEL(id, name, result, pattern, handler) "bi_" #handler,
+    QUILLO_BUILTINS(QUILLO_BUILTIN_LABEL)
+#undef QUILLO_BUILTIN_LABEL
+};
+
+// The routines of the core runtime; the rest are the screen half's bi_ routines.
+std::string builtin_label(int number) {
+    switch (number) {
+    case BI_STRCMP:
+        return "str_strcmp";
+    case BI_STRCPY:
+        return "str_copy";
+    case BI_STRLEN:
+        return "str_length";
+    case BI_STRNCAT:
+        return "str_strncat";
+    case BI_STRNCMP:
+        return "str_strncmp";
+    case BI_STRCAT:
+        return "str_strcat";
+    case BI_VAL:
+        return "num_val";
+    case BI_CHR:
+        return "str_chr";
+    case BI_ABS:
+        return "num_abs";
+    case BI_INT:
+        return "num_int";
+    case BI_RND:
+        return "num_rnd";
+    default:
+        return kBuiltinLabels[number - 1];
+    }
+}
+
+// Built-ins: arguments in R7, R6, R5, R4 (R3, the frame base, is saved around a
+// fifth); numbers sign-extended, strings as addresses; a number result in R7.
+// The core half's string routines are given the result's address instead.
+void Generator::builtin_code(const Instruction& in) {
+    const BuiltinInfo& b = g_builtinList[in.form - 1];
+    const char* regs[] = {"r7", "r6", "r5", "r4"};
+    size_t args = in.string_args.size();
+    bool has_result = b.result != 0;
+    bool string_result = b.result == 2;
+    // CHR$ writes its string: the result's address goes in as a second argument.
+    std::vector<std::pair<Operand, bool>> list; // operand, string
+    for (size_t i = 0; i < args; ++i)
+        list.push_back({in.operands[i], in.string_args[i]});
+    if (string_result) list.push_back({in.operands[args], true});
+    // Load the last argument first: only R7 is scratch for the ones after it.
+    for (size_t i = list.size(); i-- > 0;) {
+        std::string reg = regs[i];
+        const Operand& o = list[i].first;
+        if (list[i].second)
+            address_into(o, Frame::current, reg, STRING_SIZE);
+        else
+            number_into(o, reg);
+    }
+    if (in.form == BI_SYSPRTSTRG) {
+        // The third argument moves to R4, its kind (0 number, 1 string) into R5.
+        line("mov r4, r5");
+        line(std::string("mov r5, #") + (in.string_args[2] ? "1" : "0"));
+    }
+    std::string target = builtin_label(in.form);
+    if (in.form == BI_PUTPCT) {
+        line("push r3");
+        line("mov r3, #q_img+" + std::to_string(in.targets[0]));
+        line("call #" + target);
+        line("pop r3");
+    } else {
+        line("call #" + target);
+    }
+    if (has_result && !string_result) store_number_from_r7(in.operands[args]);
+}
+
+void Generator::translate(const Instruction& in) {
+    const std::vector<Operand>& o = in.operands;
+    switch (in.op) {
+    case OP_CLS:
+        line("call #txt_cls");
+        return;
+    case OP_END:
+        line("mov r7, #0");
+        line("jmp #rt_end");
+        return;
+    case OP_RETPROC:
+        line("jmp #rt_retproc");
+        return;
+    case OP_ENDSELECT:
+        line("call #rt_endselect");
+        return;
+    case OP_DEC:
+    case OP_INC:
+        line(std::string(in.op == OP_INC ? "add" : "sub") + ".u16 " +
+             location(o[0], Frame::current, "r4", NUMBER_SIZE) + ", #1");
+        return;
+    case OP_ADDTO: {
+        std::string x = location(o[0], Frame::current, "r5", NUMBER_SIZE);
+        line("add.u16 " + location(o[1], Frame::current, "r4", NUMBER_SIZE) + ", " + x);
+        return;
+    }
+    case OP_IF:
+    case OP_ELSEIF:
+    case OP_WHILE:
+    case OP_DOWHILE:
+    case OP_LOOPUNTIL:
+        test_code(in, "jne");
+        return;
+    case OP_DOUNTIL:
+    case OP_LOOPWHILE:
+        test_code(in, "jeq");
+        return;
+    case OP_FORTEST: {
+        // Skip when S >= 0 and A <= B, or S < 0 and A >= B (signed).
+        std::string a = location(o[0], Frame::current, "r4", NUMBER_SIZE);
+        std::string bb = location(o[1], Frame::current, "r5", NUMBER_SIZE);
+        // The compiler sets the bound and the step just before the test; when
+        // nothing jumps in between, their values are known here.
+        Operand bound = known_value(o[1]);
+        Operand step = known_value(o[2]);
+        if (step.kind == Kind::immediate) {
+            // A constant step: the direction is known.
+            biased_compare(o[0], bound, a, bb);
+            skip_jump(int16_t(step.value) >= 0 ? "jle" : "jge");
+            return;
+        }
+        std::string s = location(o[2], Frame::current, "r6", NUMBER_SIZE);
+        // A and B biased once; the step's sign picks the comparison. The
+        // counting-up path falls through to what follows the test's jump.
+        std::string up = fresh();
+        biased_compare(o[0], bound, a, bb, true);
+        line("cmp.u16 " + s + ", #0x8000");
+        line("jlt #" + up);
+        line("cmp.u16 r7, [cd_t0]");
+        line("jge #" + at(in.end + 4));
+        line("jmp #" + jump_not_skipped());
+        label(up);
+        line("cmp.u16 r7, [cd_t0]");
+        skip_jump("jle");
+        return;
+    }
+    case OP_CASEEQ:
+        number_into(o[0], "r7");
+        line("call #rt_caseeq");
+        line("cmp r7, #0");
+        skip_jump("jne");
+        return;
+    case OP_SELECT:
+        number_into(o[0], "r7");
+        line("call #rt_select");
+        return;
+    case OP_JMP:
+        line("jmp #" + at(in.targets[0]));
+        return;
+    case OP_CALL:
+        line("call #rt_push_return");
+        line("call #" + at(in.targets[0]));
+        return;
+    case OP_ONGOSUB: {
+        std::string after = at(in.end);
+        line("mov r7, #0");
+        line("mov.u16 r7, " + location(o[0], Frame::current, "r4", NUMBER_SIZE));
+        line("cmp r7, #1");
+        line("jlt #" + after);
+        line("cmp r7, #" + std::to_string(in.targets.size()));
+        line("jgt #" + after);
+        line("push r7");
+        line("call #rt_push_return");
+        line("pop r7");
+        for (size_t i = 0; i < in.targets.size(); ++i) {
+            std::string next = fresh();
+            line("cmp r7, #" + std::to_string(i + 1));
+            line("jne #" + next);
+            line("call #" + at(in.targets[i]));
+            line("jmp #" + after);
+            label(next);
+        }
+        return;
+    }
+    case OP_RETURN: {
+        std::string none = fresh();
+        line("cmp.u16 [cd_returns], #0");
+        line("jeq #" + none);
+        line("sub.u16 [cd_returns], #1");
+        line("ret");
+        label(none);
+        return;
+    }
+    case OP_PRINT:
+        print_list(in, false);
+        return;
+    case OP_XPRINT:
+        print_list(in, true);
+        return;
+    case OP_INPUT:
+    case OP_READ:
+        for (const Item& item : in.items) {
+            address_into(item.operand, Frame::current, "r7",
+                         item.string ? STRING_SIZE : NUMBER_SIZE);
+            if (in.op == OP_READ)
+                line(item.string ? "call #rt_read_str" : "call #rt_read_num");
+            else
+                line(item.string ? "call #rt_input_str" : "call #rt_input_num");
+        }
+        return;
+    case OP_RESTORE:
+        line("mov r7, #q_img+" + std::to_string(in.targets[0]));
+        line("call #rt_restore");
+        return;
+    case OP_PAUSE:
+        line("call #key_pause");
+        return;
+    case OP_MOV:
+    case OP_ARG:
+    case OP_RESULT: {
+        Frame from = in.op == OP_ARG      ? Frame::caller
+                     : in.op == OP_RESULT ? Frame::left
+                                          : Frame::current;
+        Frame to = in.op == OP_ARG ? Frame::callee : Frame::current;
+        if (in.string) {
+            address_into(o[0], from, "r6", STRING_SIZE);
+            address_into(o[1], to, "r4", STRING_SIZE);
+            line("mov r7, r4");
+            line("call #str_copy");
+        } else {
+            std::string s = location(o[0], from, "r5", NUMBER_SIZE);
+            line("mov.u16 " + location(o[1], to, "r4", NUMBER_SIZE) + ", " + s);
+        }
+        return;
+    }
+    case OP_INDEX: {
+        int element = (in.form == 3 || in.form == 4 || in.form == 7 || in.form == 8) ? 32 : 2;
+        std::string d = location(o[0], Frame::current, "r4", NUMBER_SIZE);
+        line("mov.u16 r7, " + d);
+        if (in.form % 2 == 0) {
+            line("mul.u16 r7, #" + std::to_string(in.words[0]));
+            line("mov.u16 [cd_t1], r7");
+            std::string j = location(o[1], Frame::current, "r5", NUMBER_SIZE);
+            line("mov.u16 r7, [cd_t1]");
+            line("add.u16 r7, " + j);
+        }
+        line("mul.u16 r7, #" + std::to_string(element));
+        if (in.form <= 4) line("add.u16 r7, #" + std::to_string(in.words[1]));
+        line("mov.u16 " + d + ", r7");
+        return;
+    }
+    case OP_FRAME:
+        line("mov r7, #" + std::to_string(in.words[1]));
+        line("mov r6, #" + std::to_string(std::max<uint32_t>(in.words[0], m_pendingExtent)));
+        line("mov r5, #q_img+" + std::to_string(in.pos + 5));
+        line("call #rt_frame");
+        return;
+    case OP_LDCONST: {
+        std::string done = fresh();
+        line("mov r4, #0");
+        line("mov.u16 r4, " + location(o[0], Frame::current, "r4", NUMBER_SIZE));
+        line("add r4, #q_img+" + std::to_string(in.targets[0]));
+        if (in.string) {
+            line("mov r6, r4");
+            address_into(o[1], Frame::current, "r4", STRING_SIZE);
+            line("mov r7, r4");
+            line("call #str_copy_const");
+        } else {
+            line("mov.u16 [cd_t1], [r4]");
+            line("mov.u16 " + location(o[1], Frame::current, "r4", NUMBER_SIZE) + ", [cd_t1]");
+        }
+        return;
+    }
+    case OP_BUILTIN:
+        builtin_code(in);
+        return;
+    case OP_STOP:
+    case OP_ENDPROG:
+        line("jmp #rt_bad_instruction");
+        return;
+    default:
+        operator_code(in);
+        return;
+    }
+}
+
+DeviceCode Generator::run() {
+    DeviceCode result;
+    if (m_bsc.size() < BSC_CODE_START + 1) {
+        result.error = "the intermediate code is too short";
+        return result;
+    }
+    m_globals = get_le16(&m_bsc[BSC_GLOBAL_SIZE]);
+    uint64_t constants_end = uint64_t(BSC_MAIN_DATA) + get_le32(&m_bsc[BSC_LENGTH]);
+    uint32_t end = uint32_t(
+        std::min<uint64_t>(m_bsc.size(), std::max<uint64_t>(constants_end, BSC_CODE_START)));
+    // Code from behind the header up to OP_ENDPROG; the zero bytes behind a
+    // page-break jump are skipped.
+    uint32_t pos = BSC_CODE_START;
+    for (;;) {
+        while (pos < end && m_bsc[pos] == 0)
+            ++pos;
+        if (pos >= end) {
+            result.error = "the intermediate code has no end";
+            return result;
+        }
+        Reader r(m_bsc, pos, end);
+        Instruction in;
+        if (!decode(r, in)) {
+            result.error = "unknown intermediate instruction at " + hex(pos);
+            return result;
+        }
+        m_code.push_back(in);
+        m_positions.push_back(in.pos);
+        pos = in.end;
+        if (in.op == OP_ENDPROG) break;
+    }
+    // Procedure entries: the targets of calls that an OP_FRAME prepared.
+    bool framed = false;
+    for (const Instruction& in : m_code) {
+        if (in.op == OP_FRAME) framed = true;
+        if (in.op == OP_CALL) {
+            if (framed) m_entries.insert(in.targets[0]);
+            framed = false;
+        }
+    }
+    m_mainEnd = m_entries.empty() ? UINT32_MAX : *m_entries.begin();
+    // Main code may address its variables directly unless a procedure can jump
+    // into it (labels are global) or return to it with RETURN, either of which
+    // would run main code in another frame.
+    for (const Instruction& in : m_code)
+        if (!in_main(in.pos) && in.op == OP_RETURN)
+            m_mainFixed = false; // it can pop the call's own return
+    for (const Instruction& in : m_code)
+        if (!in_main(in.pos))
+            for (uint32_t t : in.targets)
+                if (t < m_mainEnd && in.op != OP_FRAME && in.op != OP_RESTORE &&
+                    in.op != OP_LDCONST && in.op != OP_BUILTIN)
+                    m_mainFixed = false;
+
+    m_out += "; generated from intermediate code\n";
+    m_out += ".equ q_globals, " + std::to_string(m_globals) + "\n";
+    label("q_main");
+    for (const Instruction& in : m_code)
+        if (in.op == OP_JMP || in.op == OP_CALL || in.op == OP_ONGOSUB)
+            m_jumpTargets.insert(in.targets.begin(), in.targets.end());
+    m_entries_all = m_jumpTargets;
+    for (const Instruction& in : m_code) {
+        bool test = in.op == OP_IF || in.op == OP_ELSEIF || in.op == OP_WHILE ||
+                    in.op == OP_DOWHILE || in.op == OP_DOUNTIL || in.op == OP_LOOPWHILE ||
+                    in.op == OP_LOOPUNTIL || in.op == OP_CASEEQ || in.op == OP_FORTEST;
+        if (test) m_entries_all.insert(in.end + 4);
+        if (in.op == OP_CALL || in.op == OP_ONGOSUB)
+            m_entries_all.insert(in.end); // returns land here
+    }
+    for (size_t i = 0; i < m_code.size(); ++i) {
+        const Instruction& in = m_code[i];
+        m_pos = in.pos;
+        m_index = i;
+        label(at(in.pos));
+        if (m_fused) {
+            // The OP_JMP the test before it took over.
+            m_fused = false;
+            continue;
+        }
+        if (in.op == OP_FRAME) {
+            // The callee's frame reaches as far as its highest slot.
+            m_pendingExtent = 0;
+            for (size_t j = i + 1; j < m_code.size(); ++j)
+                if (m_code[j].op == OP_CALL) {
+                    m_pendingExtent = frame_extent(m_code[j].targets[0]);
+                    break;
+                }
+        }
+        translate(in);
+    }
+    label("rt_fall_off");
+    line("jmp #rt_bad_instruction");
+    // The intermediate image itself: constants, DATA and tables are read from it
+    // at their code addresses.
+    m_out += "q_img:\n";
+    for (size_t i = 0; i < end; i += 32) {
+        std::string row = "        .byte ";
+        for (size_t j = i; j < std::min<size_t>(end, i + 32); ++j) {
+            if (j > i) row += ',';
+            row += std::to_string(m_bsc[j]);
+        }
+        m_out += row + "\n";
+    }
+    m_out += "        .zero 64\n"; // a string constant read at the very end stops here
+    result.assembly = std::move(m_out);
+    return result;
+}
+
+} // namespace
+
+DeviceCode generate_device_code(const std::vector<uint8_t>& bsc) {
+    Generator g(bsc);
+    return g.run();
+}
