@@ -94,7 +94,7 @@ PY
     data=$home/.local/share/quillo
     [ ! -e "$data" ] || fail "the user's folder exists before the first run"
     mkdir -p src
-    printf 'CLS\r\n' > "src/a b.bas"
+    printf 'CLS\r\nEND\r\n' > "src/a b.bas"
     export TMPDIR="$root/$where-tmp"
     mkdir -p "$TMPDIR"
     out=$("$bin/ventra" --build "src/a b.bas" --no-run 2>&1) || fail "ventra did not build: $out"
