@@ -19,3 +19,11 @@ std::string scratch_file(const std::string& name, const uint8_t* data, size_t si
     write_whole_file(path, data, size);
     return path;
 }
+
+// fontconfig (behind simvm's console fonts) keeps its configuration in blocks
+// the leak checker cannot trace to a root; a check that runs during an input
+// would blame them on it. Its frames carry no frame pointers, so only the
+// library's name is left in the stacks to match.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x31425751; // "QWB1"
-constexpr uint32_t kKindPost = 0;
-constexpr uint32_t kKindSend = 1;
-constexpr size_t kHeaderSize = 24;
 constexpr size_t kReplySize = 12;
 constexpr size_t kMaxPeers = 64;
 // A peer that leaves a message unfinished this long is dropped.
@@ -164,26 +160,20 @@ void WindowEndpoint::kill_timer(uint32_t id) {
 // Handles every complete message in the peer's input; false drops the peer.
 void WindowEndpoint::handle(Peer& peer, const WindowHandler& handler) {
     size_t at = 0;
-    while (peer.input.size() - at >= kHeaderSize) {
-        const uint8_t* h = peer.input.data() + at;
-        uint32_t kind = get32(h + 4);
-        uint32_t length = get32(h + 20);
-        if (get32(h) != kMagic || kind > kKindSend || length > kWindowDataLimit) {
+    while (at < peer.input.size()) {
+        WindowFrame frame = decode_window_frame(peer.input.data() + at, peer.input.size() - at);
+        if (frame.status == WindowFrame::refused) {
             ::close(peer.fd);
             peer.fd = -1;
             return;
         }
-        if (peer.input.size() - at - kHeaderSize < length) break;
-        WindowMessage message;
-        message.message = get32(h + 8);
-        message.wparam = get32(h + 12);
-        message.lparam = get32(h + 16);
-        message.data.assign(h + kHeaderSize, h + kHeaderSize + length);
-        at += kHeaderSize + length;
+        if (frame.status == WindowFrame::partial) break;
+        at += frame.size;
+        const WindowMessage& message = frame.message;
         int64_t result = handler(message);
-        if (kind == kKindSend) {
+        if (frame.send) {
             uint8_t reply[kReplySize];
-            put32(reply, kMagic);
+            put32(reply, kWindowFrameMagic);
             std::memcpy(reply + 4, &result, 8);
             // A sender that does not read its replies is dropped, not waited for.
             if (::send(peer.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT) !=
@@ -312,27 +302,18 @@ WindowRef find_window(const std::string& window_class, const std::string& title)
 }
 
 namespace {
-bool write_message(int fd, uint32_t kind, const WindowMessage& message) {
-    if (message.data.size() > kWindowDataLimit) return false;
-    std::vector<uint8_t> frame(kHeaderSize + message.data.size());
-    put32(frame.data(), kMagic);
-    put32(frame.data() + 4, kind);
-    put32(frame.data() + 8, message.message);
-    put32(frame.data() + 12, message.wparam);
-    put32(frame.data() + 16, message.lparam);
-    put32(frame.data() + 20, uint32_t(message.data.size()));
-    if (!message.data.empty())
-        std::memcpy(frame.data() + kHeaderSize, message.data.data(), message.data.size());
-    return write_all(fd, frame.data(), frame.size());
+bool write_message(int fd, bool send, const WindowMessage& message) {
+    const std::vector<uint8_t> frame = encode_window_frame(send, message);
+    return !frame.empty() && write_all(fd, frame.data(), frame.size());
 }
 } // namespace
 
 bool WindowRef::send(const WindowMessage& message, int64_t* result) const {
     if (!m_link) return false;
     std::lock_guard<std::mutex> hold(m_link->lock);
-    if (m_link->fd < 0 || !write_message(m_link->fd, kKindSend, message)) return false;
+    if (m_link->fd < 0 || !write_message(m_link->fd, true, message)) return false;
     uint8_t reply[kReplySize];
-    if (!read_all(m_link->fd, reply, sizeof reply) || get32(reply) != kMagic) {
+    if (!read_all(m_link->fd, reply, sizeof reply) || get32(reply) != kWindowFrameMagic) {
         // A window that answers with anything else is treated as gone.
         ::close(m_link->fd);
         m_link->fd = -1;
@@ -345,5 +326,5 @@ bool WindowRef::send(const WindowMessage& message, int64_t* result) const {
 bool WindowRef::post(const WindowMessage& message) const {
     if (!m_link) return false;
     std::lock_guard<std::mutex> hold(m_link->lock);
-    return m_link->fd >= 0 && write_message(m_link->fd, kKindPost, message);
+    return m_link->fd >= 0 && write_message(m_link->fd, false, message);
 }

@@ -19,16 +19,9 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t kTimerMessage = 275;
-// The largest block of bytes a message may carry.
-constexpr uint32_t kWindowDataLimit = 65536;
+#include "platform/window_frame.h"
 
-struct WindowMessage {
-    uint32_t message = 0;
-    uint32_t wparam = 0;
-    uint32_t lparam = 0;
-    std::vector<uint8_t> data;
-};
+constexpr uint32_t kTimerMessage = 275;
 
 // The handler's result is what a sender receives.
 using WindowHandler = std::function<int64_t(const WindowMessage&)>;

@@ -77,8 +77,10 @@ void ConsoleSetFont(uint32_t index) {
     DrawingContext* context = ContextOf(Console.Surface);
     if (!context) return;
     index &= 0xFF;
-    if (index < kConsoleFontCount) {
-        // A font that cannot be made leaves the current one in place.
+    // Choosing the font in use keeps it: making a font looks it up and opens its
+    // file, far too much for a program that sets its font before every write.
+    // A font that cannot be made leaves the current one in place.
+    if (index < kConsoleFontCount && !(context->Font && context->Font->Index() == int(index))) {
         if (auto font = ConsoleFont::Create(int(index))) context->Font = std::move(font);
     }
     if (context->Font) {

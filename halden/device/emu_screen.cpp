@@ -1,5 +1,7 @@
 #include "halden/device/emu_screen.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -27,10 +29,22 @@ bool EmuScreen::Create(int width, int height) {
 }
 
 void EmuScreen::Clear() {
-    if (!m_pixels) return;
-    for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x)
-            PutPixel(x, y, m_background);
+    FillBox(0, 0, m_width - 1, m_height - 1, m_background);
+}
+
+void EmuScreen::FillBox(int x0, int y0, int x1, int y1, uint32_t colour) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, m_width - 1);
+    y1 = std::min(y1, m_height - 1);
+    if (!m_pixels || x0 > x1 || y0 > y1) return;
+    const uint8_t pixel[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
+    uint8_t* first = Pixel(x0, y0);
+    for (int x = x0; x <= x1; ++x)
+        std::memcpy(first + size_t(x - x0) * 3, pixel, 3);
+    const size_t bytes = size_t(x1 - x0 + 1) * 3;
+    for (int y = y0 + 1; y <= y1; ++y)
+        std::memcpy(Pixel(x0, y), first, bytes);
 }
 
 uint8_t* EmuScreen::Pixel(int x, int y) const {

@@ -53,6 +53,9 @@ public:
     // Pixels outside the picture are ignored.
     void PutPixel(int x, int y, uint32_t colour);
     void PutInk(int x, int y) { PutPixel(x, y, m_ink); }
+    // Every pixel from (x0, y0) to (x1, y1), both included, that lies inside the
+    // picture; row by row, so that clearing the screen costs a few copies.
+    void FillBox(int x0, int y0, int x1, int y1, uint32_t colour);
     // True when the pixel's three bytes are those of the ink colour; false outside.
     bool IsInk(int x, int y) const;
     // Hands the whole picture to the sink.

@@ -87,7 +87,7 @@ int isqrt_floor(int n) {
 } // namespace
 
 void scr_clear_box(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1) {
-    for_box(x0, y0, x1, y1, [](uint8_t x, uint8_t y) { scr_point(x, y, 0); });
+    if (g_screen) g_screen->FillBox(x0, y0, x1, y1, g_screen->Background());
 }
 
 void scr_invert_box(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1) {

@@ -54,6 +54,11 @@ TEST_F(ConsoleTest, EveryFontRowHasItsHeightAndAHalfWidthAverage) {
     EXPECT_EQ(Console.CharHeight, 24);
     ConsoleSetFont(0x103);
     EXPECT_EQ(Screen.Context->Font->Index(), 3);
+    // Choosing it again keeps the font and the glyphs it has made.
+    const ConsoleFont* in_use = Screen.Context->Font.get();
+    ConsoleSetFont(3);
+    EXPECT_EQ(Screen.Context->Font.get(), in_use);
+    EXPECT_EQ(Console.CharHeight, kConsoleFonts[3].Height);
 }
 
 TEST_F(ConsoleTest, WritesMoveTheCursorAsTheConsoleRules) {

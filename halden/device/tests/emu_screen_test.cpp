@@ -2,7 +2,9 @@
 #include "halden/device/screen_primitives.h"
 #include "halden/device/testing/screen_text.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -68,6 +70,26 @@ TEST(EmuScreen, IgnoresPixelsOutsideThePicture) {
         EXPECT_FALSE(s.IsInk(x, y)) << x << "," << y;
     }
     EXPECT_EQ(picture_bytes(s), before);
+}
+
+TEST(EmuScreen, FilledBoxesAreThePixelsTheyCoverInsideThePicture) {
+    struct Case {
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {{3, 2, 7, 5},   {150, 90, 200, 300},
+                          {-5, -5, 2, 1}, {INT_MIN, 10, INT_MAX, 10},
+                          {4, 4, 4, 4},   {6, 2, 3, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
+        EmuScreen filled, pointed;
+        ASSERT_TRUE(filled.Create(160, 96));
+        ASSERT_TRUE(pointed.Create(160, 96));
+        filled.FillBox(c.x0, c.y0, c.x1, c.y1, kInk);
+        for (int64_t y = std::max(c.y0, -1); y <= std::min(c.y1, 97); ++y)
+            for (int64_t x = std::max(c.x0, -1); x <= std::min(c.x1, 161); ++x)
+                pointed.PutPixel(int(x), int(y), kInk);
+        EXPECT_EQ(picture_bytes(filled), picture_bytes(pointed));
+    }
 }
 
 TEST(EmuScreen, InkIsWhatMatchesTheCurrentInkColour) {
