@@ -15,6 +15,8 @@ struct PathCase {
     const char* source; // the program, or "@" and the name of one in examples/
     const char* keys;
 };
+// CTest lists a case by its program's name rather than its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 const PathCase g_cases[] = {
     {"arithmetic",
