@@ -16,7 +16,9 @@ struct PathCase {
     const char* keys;
 };
 // CTest lists a case by its program's name rather than its bytes.
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PathCase g_cases[] = {
     {"arithmetic",
@@ -179,7 +181,8 @@ const PathCase g_cases[] = {
      "PUTPCT(150, 90, 8, 8, SMILE)\nEND\n",
      ""},
     {"print_scrolls_with_double_byte_text",
-     "FOR I = 1 TO 8\nPRINT I; \"\xD6\xD0\xCE\xC4" "abc\xD6\xD0\xCE\xC4\xD6\xD0\"; I * 1000\nNEXT I\n"
+     "FOR I = 1 TO 8\nPRINT I; \"\xD6\xD0\xCE\xC4"
+     "abc\xD6\xD0\xCE\xC4\xD6\xD0\"; I * 1000\nNEXT I\n"
      "PRINT \"123456789012345678\xD6\xD0x\"\nLOCATE(3, 7)\nPRINT \"here\"; 5\nEND\n",
      ""},
     {"print_long_text",
