@@ -5,6 +5,7 @@
 // temporary directory, and no object file.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -68,17 +69,23 @@ int main(int argc, char** argv) {
     remove_error_file(ERROR_FILE);
     const std::string object = object_path(source);
 
-    // The intermediate code goes to a private file of ours.
-    std::string scratch = temp_directory() + "quillo-XXXXXX";
-    int fd = mkstemp(scratch.data());
-    if (fd < 0) return fail("不能建立临时文件");
-    close(fd);
+    // The intermediate code, and the line table the compiler writes beside it, go
+    // to a private folder of ours that goes with everything in it. The file is
+    // named after the source, as halden names it, since the name is kept in the
+    // image.
+    std::string scratch_folder = temp_directory() + "quillo-XXXXXX";
+    if (!mkdtemp(scratch_folder.data())) return fail("不能建立临时文件");
+    std::string name = base_name(source);
+    name = name.substr(0, name.find('.'));
+    if (name.size() > 200) name.clear(); // room for ".bsc" within a file name
+    const std::string scratch = scratch_folder + "/" + (name.empty() ? "quillo" : name) + ".bsc";
     std::string shown;
     set_message_sink([&](const std::string& text) { shown = text; });
     CompileMessage outcome = compile_source_file(source, scratch);
     std::vector<uint8_t> bsc;
     bool read = outcome == MSG_SUCCESS && read_all(scratch, bsc);
-    unlink(scratch.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder, ignored);
     if (outcome != MSG_SUCCESS) {
         unlink(object.c_str());
         return fail(shown.empty() ? "编译失败" : shown);

@@ -55,6 +55,27 @@ TEST_F(Tools, CompileErrorLeavesHaldensMessage) {
     EXPECT_TRUE(exists(m_dir.file("bad.obj")));
 }
 
+// A build leaves nothing in the temporary folder but the error files, whatever
+// the source's code and whether it compiles or links.
+TEST_F(Tools, NothingButTheErrorFilesStaysInTheTemporaryFolder) {
+    write("gb.bas", "PRINT \"\xc4\xe3\xba\xc3\"\nEND\n");
+    write("utf8.bas", "PRINT \"你好\"\nEND\n");
+    write("bad.bas", "A = 1\nB = (A\nEND\n");
+    write("noext", "END\n");
+    EXPECT_EQ(run(QUILLO_PROGRAM, {"gb.bas"}).status, 0);
+    EXPECT_EQ(run(QUILLO_PROGRAM, {"utf8.bas"}).status, 0);
+    EXPECT_EQ(run(QUILLO_PROGRAM, {"noext"}).status, 0);
+    EXPECT_NE(run(QUILLO_PROGRAM, {"bad.bas"}).status, 0);
+    EXPECT_EQ(run(MORDO_PROGRAM, {"gb.obj", "gb.bin"}).status, 0);
+    EXPECT_NE(run(MORDO_PROGRAM, {"-r", "gb.obj", "gb.bin"}).status, 0);
+    EXPECT_EQ(run(VENTRA_PROGRAM, {"--build", "utf8.bas", "--no-run"}).status, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp()))
+        if (entry.path().filename() != "compiler.err" && entry.path().filename() != "linker.err")
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 TEST_F(Tools, LinkerRefusesDeviceModelsAndForeignFiles) {
     write("p.bas", "END\n");
     ASSERT_EQ(run(QUILLO_PROGRAM, {"p.bas"}).status, 0);
