@@ -2,7 +2,7 @@
 // through the compiler halden uses and translates its intermediate code into an
 // object file for Mordo: SOURCE with ".obj" in place of its extension. A failed
 // compile leaves its message, as halden shows it, in "compiler.err" in the
-// temporary directory, and no object file.
+// temporary directory (with halden's detail line under it), and no object file.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "compiler/compile_detail.h"
 #include "compiler/source_compile.h"
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
+#include "platform/gb2312.h"
 #include "platform/show_message.h"
 #include "platform/temp_directory.h"
 #include "quillo/device_codegen.h"
@@ -46,9 +48,16 @@ bool read_all(const std::string& path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-int fail(const std::string& message) {
-    write_error_file(ERROR_FILE, message + "\r\n");
+// A refused source gets halden's detail line ("QUIT 是保留字...") under the
+// message, which stays the first line as readers of the file expect it.
+int fail(const std::string& message, const std::string& detail = {}) {
+    std::string text = message + "\r\n", gb2312;
+    // The file is GB2312; a detail that has no such form is left out rather than
+    // turning the whole file into another code.
+    if (!detail.empty() && utf8_to_gb2312(detail, gb2312)) text += detail + "\r\n";
+    write_error_file(ERROR_FILE, text);
     std::fprintf(stderr, "Quillo: %s\n", message.c_str());
+    if (!detail.empty()) std::fprintf(stderr, "Quillo: %s\n", detail.c_str());
     return EXIT_FAILURE;
 }
 } // namespace
@@ -88,7 +97,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(scratch_folder, ignored);
     if (outcome != MSG_SUCCESS) {
         unlink(object.c_str());
-        return fail(shown.empty() ? "编译失败" : shown);
+        return fail(shown.empty() ? "编译失败" : shown, last_compile_detail());
     }
     if (!read) return fail("不能读取中间代码");
     DeviceCode code = generate_device_code(bsc);
