@@ -2,16 +2,19 @@
 // through the compiler halden uses and translates its intermediate code into an
 // object file for Mordo: SOURCE with ".obj" in place of its extension. A failed
 // compile leaves its message, as halden shows it, in "compiler.err" in the
-// temporary directory, and no object file.
+// temporary directory (with halden's detail line under it), and no object file.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "compiler/compile_detail.h"
 #include "compiler/source_compile.h"
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
+#include "platform/gb2312.h"
 #include "platform/show_message.h"
 #include "platform/temp_directory.h"
 #include "quillo/device_codegen.h"
@@ -45,9 +48,16 @@ bool read_all(const std::string& path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-int fail(const std::string& message) {
-    write_error_file(ERROR_FILE, message + "\r\n");
+// A refused source gets halden's detail line ("QUIT 是保留字...") under the
+// message, which stays the first line as readers of the file expect it.
+int fail(const std::string& message, const std::string& detail = {}) {
+    std::string text = message + "\r\n", gb2312;
+    // The file is GB2312; a detail that has no such form is left out rather than
+    // turning the whole file into another code.
+    if (!detail.empty() && utf8_to_gb2312(detail, gb2312)) text += detail + "\r\n";
+    write_error_file(ERROR_FILE, text);
     std::fprintf(stderr, "Quillo: %s\n", message.c_str());
+    if (!detail.empty()) std::fprintf(stderr, "Quillo: %s\n", detail.c_str());
     return EXIT_FAILURE;
 }
 } // namespace
@@ -68,20 +78,26 @@ int main(int argc, char** argv) {
     remove_error_file(ERROR_FILE);
     const std::string object = object_path(source);
 
-    // The intermediate code goes to a private file of ours.
-    std::string scratch = temp_directory() + "quillo-XXXXXX";
-    int fd = mkstemp(scratch.data());
-    if (fd < 0) return fail("不能建立临时文件");
-    close(fd);
+    // The intermediate code, and the line table the compiler writes beside it, go
+    // to a private folder of ours that goes with everything in it. The file is
+    // named after the source, as halden names it, since the name is kept in the
+    // image.
+    std::string scratch_folder = temp_directory() + "quillo-XXXXXX";
+    if (!mkdtemp(scratch_folder.data())) return fail("不能建立临时文件");
+    std::string name = base_name(source);
+    name = name.substr(0, name.find('.'));
+    if (name.size() > 200) name.clear(); // room for ".bsc" within a file name
+    const std::string scratch = scratch_folder + "/" + (name.empty() ? "quillo" : name) + ".bsc";
     std::string shown;
     set_message_sink([&](const std::string& text) { shown = text; });
     CompileMessage outcome = compile_source_file(source, scratch);
     std::vector<uint8_t> bsc;
     bool read = outcome == MSG_SUCCESS && read_all(scratch, bsc);
-    unlink(scratch.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder, ignored);
     if (outcome != MSG_SUCCESS) {
         unlink(object.c_str());
-        return fail(shown.empty() ? "编译失败" : shown);
+        return fail(shown.empty() ? "编译失败" : shown, last_compile_detail());
     }
     if (!read) return fail("不能读取中间代码");
     DeviceCode code = generate_device_code(bsc);

@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "gui/about_box.h"
 #include "gui/dialog_font.h"
@@ -65,7 +67,10 @@ CBuildDlg::CBuildDlg(const QString& program_directory, QWidget* parent)
 
 void CBuildDlg::create_controls() {
     DialogBaseUnits base = dialog_base_units(font());
-    setFixedSize(dialog_units_to_pixels(base, 0, 0, DIALOG_WIDTH, DIALOG_HEIGHT).size());
+    m_placedSize = dialog_units_to_pixels(base, 0, 0, DIALOG_WIDTH, DIALOG_HEIGHT).size();
+    setMinimumSize(m_placedSize);
+    resize(m_placedSize);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint);
     auto place = [&](QWidget* widget, int x, int y, int width, int height) {
         widget->setGeometry(dialog_units_to_pixels(base, x, y, width, height));
     };
@@ -112,12 +117,35 @@ void CBuildDlg::create_controls() {
     setTabOrder(m_optimise, m_buildButton);
     setTabOrder(m_buildButton, m_message);
 
+    m_anchored = {{m_sourceEdit, {}, grow_width},
+                  {m_sourceButton, {}, move_right},
+                  {m_libraryEdit, {}, grow_width},
+                  {m_libraryButton, {}, move_right},
+                  {m_message, {}, grow_width | grow_height},
+                  {m_buildButton, {}, grow_width | move_down}};
+    for (Anchored& anchored : m_anchored)
+        anchored.placed = anchored.widget->geometry();
+
     connect(m_buildButton, &QPushButton::clicked, this, [this] { on_build(); });
     connect(m_sourceButton, &QPushButton::clicked, this, [this] { on_choose_source(); });
     connect(m_libraryButton, &QPushButton::clicked, this, [this] { on_choose_library(); });
     connect(m_model, &QComboBox::currentIndexChanged, this,
             [this] { on_model_or_target_changed(); });
     connect(m_target, &QLineEdit::textChanged, this, [this] { on_model_or_target_changed(); });
+}
+
+void CBuildDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int dx = std::max(0, width() - m_placedSize.width());
+    const int dy = std::max(0, height() - m_placedSize.height());
+    for (const Anchored& anchored : m_anchored) {
+        QRect at = anchored.placed;
+        if (anchored.anchor & move_right) at.translate(dx, 0);
+        if (anchored.anchor & move_down) at.translate(0, dy);
+        if (anchored.anchor & grow_width) at.setWidth(at.width() + dx);
+        if (anchored.anchor & grow_height) at.setHeight(at.height() + dy);
+        anchored.widget->setGeometry(at);
+    }
 }
 
 QWidget* CBuildDlg::control(int id) const {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ventra/build_pipeline.h"
 
@@ -67,6 +69,17 @@ protected:
 
 private:
     void create_controls();
+    // The window opens at the dialog's size and may grow: the path fields widen,
+    // the message area takes the rest, the build button stays under it.
+    void resizeEvent(QResizeEvent* event) override;
+    enum Anchor { grow_width = 1, grow_height = 2, move_right = 4, move_down = 8 };
+    struct Anchored {
+        QWidget* widget;
+        QRect placed; // at the dialog's own size
+        int anchor;
+    };
+    std::vector<Anchored> m_anchored;
+    QSize m_placedSize;
     // BuildView.
     void read_controls(BuildFields& fields) override;
     void show_fields(const BuildFields& fields) override;

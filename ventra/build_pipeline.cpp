@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_copy.h"
@@ -11,10 +12,14 @@
 #include "platform/temp_directory.h"
 #include "ventra/error_file.h"
 #include "ventra/model_commands.h"
+#include "ventra/running_simulator.h"
 
 namespace {
 const char* const CANNOT_START = "未能成功执行命令！\n";
 const char* const SOURCE_SCRATCH = "temp.bas";
+const char* const LIBRARY_NOT_FOUND = "找不到资源库文件：";
+const char* const SIMULATOR_NOT_CLOSED =
+    "正在运行的模拟器没有关闭，新程序未能启动；请关闭模拟器后再试。\r\n";
 const char* const SIMULATOR_FOLDER = "sim/Quillo/";
 const char* const SIMULATOR_PROGRAM = "test.bin";
 constexpr size_t BUTTON_TARGET_CHARS = 8;
@@ -153,10 +158,23 @@ void BuildPipeline::start_simulator() {
     std::string library = fields.library_path;
     if (!is_absolute_path(library)) library = program_directory + library;
     const std::string folder = program_directory + SIMULATOR_FOLDER;
-    // Copy failures are not reported: the simulator is started in any case.
+    // The simulator of an earlier build would keep the one simulator window, and
+    // the new one would end at once: it is closed first.
+    SimulatorClose closing =
+        close_running_simulator(simulator_close_ms, [this] { m_view->waiting(); });
+    // Copy failures are not reported: the simulator is started in any case. A
+    // library that is not there at all is worth a word, as the program will miss
+    // its pictures.
     std::string library_name = file_name_of(library);
+    struct stat info;
+    if (!fields.library_path.empty() && stat(library.c_str(), &info) != 0 && errno == ENOENT)
+        append_message(LIBRARY_NOT_FOUND + library + "\r\n");
     if (!library_name.empty()) copy_file_over(library, folder + library_name);
     copy_file_over(source_directory() + fields.target_name, folder + SIMULATOR_PROGRAM);
+    if (closing == SimulatorClose::still_running) {
+        append_message(SIMULATOR_NOT_CLOSED);
+        return;
+    }
 
     // runsim.sh starts the simulator and returns; it is not waited for.
     ChildProcess script;

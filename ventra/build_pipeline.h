@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "ventra/running_simulator.h"
+
 // What the dialog's controls hold. Texts are UTF-8.
 struct BuildFields {
     std::string source_path;
@@ -69,6 +71,8 @@ public:
     int wait_limit_ms = TOOL_WAIT_MS;
     uid_t error_file_owner;    // the user whose error files are shown
     bool run_simulator = true; // start the simulator after a simulator build
+    // How long a simulator still running an earlier build is given to close.
+    int simulator_close_ms = SIMULATOR_CLOSE_MS;
 
     // The whole build; true when the compile and the link succeeded.
     bool build_and_run();

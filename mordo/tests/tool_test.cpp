@@ -33,26 +33,54 @@ protected:
     TempDir m_dir;
 };
 
-// The message as halden shows it, in GB2312, and no object file.
+// The message as halden shows it, with its detail line when it has one, in
+// GB2312, and no object file.
 TEST_F(Tools, CompileErrorLeavesHaldensMessage) {
-    write("bad.bas", "A = 1\nB = (A\nEND\n");
-    ProcessResult halden = run(HALDEN_PROGRAM, {"--compile", "bad.bas", "bad.bsc"});
-    ASSERT_NE(halden.status, 0);
-    std::string shown = halden.output.substr(0, halden.output.find('\n'));
-    ASSERT_EQ(shown.rfind("第2行:", 0), 0u) << shown;
-    write("bad.obj", "stale");
+    for (const char* source : {"A = 1\nB = (A\nEND\n", "A = 1\nB = 2\nQUIT = 3\nEND\n"}) {
+        SCOPED_TRACE(source);
+        write("bad.bas", source);
+        ProcessResult halden = run(HALDEN_PROGRAM, {"--compile", "bad.bas", "bad.bsc"});
+        ASSERT_NE(halden.status, 0);
+        ASSERT_EQ(halden.output.rfind("第", 0), 0u) << halden.output;
+        write("bad.obj", "stale");
 
-    EXPECT_NE(run(QUILLO_PROGRAM, {"bad.bas"}).status, 0);
-    std::string expected;
-    ASSERT_TRUE(utf8_to_gb2312(shown, expected));
-    EXPECT_EQ(read_text(tmp() + "/compiler.err"), expected + "\r\n");
-    EXPECT_FALSE(exists(m_dir.file("bad.obj")));
+        EXPECT_NE(run(QUILLO_PROGRAM, {"bad.bas"}).status, 0);
+        std::string expected, line;
+        for (size_t at = 0, end; (end = halden.output.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            ASSERT_TRUE(utf8_to_gb2312(halden.output.substr(at, end - at), line));
+            expected += line + "\r\n";
+        }
+        EXPECT_EQ(read_text(tmp() + "/compiler.err"), expected);
+        EXPECT_FALSE(exists(m_dir.file("bad.obj")));
+    }
 
     // A good compile takes its error file away and writes the object.
     write("bad.bas", "A = 1\nEND\n");
     EXPECT_EQ(run(QUILLO_PROGRAM, {"-opt", "bad.bas"}).status, 0);
     EXPECT_FALSE(exists(tmp() + "/compiler.err"));
     EXPECT_TRUE(exists(m_dir.file("bad.obj")));
+}
+
+// A build leaves nothing in the temporary folder but the error files, whatever
+// the source's code and whether it compiles or links.
+TEST_F(Tools, NothingButTheErrorFilesStaysInTheTemporaryFolder) {
+    write("gb.bas", "PRINT \"\xc4\xe3\xba\xc3\"\nEND\n");
+    write("utf8.bas", "PRINT \"你好\"\nEND\n");
+    write("bad.bas", "A = 1\nB = (A\nEND\n");
+    write("noext", "END\n");
+    EXPECT_EQ(run(QUILLO_PROGRAM, {"gb.bas"}).status, 0);
+    EXPECT_EQ(run(QUILLO_PROGRAM, {"utf8.bas"}).status, 0);
+    EXPECT_EQ(run(QUILLO_PROGRAM, {"noext"}).status, 0);
+    EXPECT_NE(run(QUILLO_PROGRAM, {"bad.bas"}).status, 0);
+    EXPECT_EQ(run(MORDO_PROGRAM, {"gb.obj", "gb.bin"}).status, 0);
+    EXPECT_NE(run(MORDO_PROGRAM, {"-r", "gb.obj", "gb.bin"}).status, 0);
+    EXPECT_EQ(run(VENTRA_PROGRAM, {"--build", "utf8.bas", "--no-run"}).status, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp()))
+        if (entry.path().filename() != "compiler.err" && entry.path().filename() != "linker.err")
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(Tools, LinkerRefusesDeviceModelsAndForeignFiles) {
@@ -99,5 +127,11 @@ TEST_F(Tools, VentraBuildsWithQuilloAndMordo) {
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.output.find("连接错误"), std::string::npos) << refused.output;
     EXPECT_NE(refused.output.find("T510"), std::string::npos) << refused.output;
+
+    // A refused source shows halden's message and why.
+    write("quit.bas", "A = 1\nB = 2\nQUIT = 3\nEND\n");
+    ProcessResult failed = run(VENTRA_PROGRAM, {"--build", "quit.bas", "--no-run"});
+    EXPECT_NE(failed.status, 0);
+    EXPECT_EQ(failed.output, "编译错误：\n第3行:解析错误\nQUIT 是保留字，不能用作变量名\n");
 }
 } // namespace

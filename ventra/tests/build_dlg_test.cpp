@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -12,11 +13,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "ventra/tests/build_fixture.h"
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "gui/file_filters.h"
 #include "ventra/build_dlg.h"
+#include "ventra/tests/build_fixture.h"
 
 using namespace build_fixture;
 
@@ -30,6 +31,7 @@ private slots:
     void the_build_button_follows_model_and_target();
     void a_build_shows_the_tools_messages();
     void a_compile_error_is_shown_converted();
+    void the_message_area_grows_with_the_window();
     void an_empty_source_leaves_the_message_area();
     void the_file_choosers_fill_the_paths();
     void the_about_box_names_the_version();
@@ -124,10 +126,47 @@ void BuildDlgTest::a_build_shows_the_tools_messages() {
 }
 
 void BuildDlgTest::a_compile_error_is_shown_converted() {
-    m_tools->fail_compile("第3行:语法错误\r\n");
+    m_tools->fail_compile("第3行:解析错误\r\nQUIT 是保留字，不能用作变量名\r\n");
     edit(IDC_SOURCE_PATH)->setText(QString::fromStdString(m_tools->sources + "b.bas"));
     build();
-    QCOMPARE(message(), QStringLiteral("编译错误：\n第3行:语法错误\n"));
+    QCOMPARE(message(),
+             QStringLiteral("编译错误：\n第3行:解析错误\nQUIT 是保留字，不能用作变量名\n"));
+}
+
+// Opened at the dialog's size, the window may grow (and be maximised): the path
+// fields widen with it, the message area takes the rest and the build button
+// stays under it.
+void BuildDlgTest::the_message_area_grows_with_the_window() {
+    const QSize placed = m_dialog->size();
+    QCOMPARE(m_dialog->minimumSize(), placed);
+    QVERIFY(m_dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QWidget* area = m_dialog->control(IDC_MESSAGE);
+    QMap<int, QRect> before;
+    for (int id : {IDC_SOURCE_PATH, IDC_CHOOSE_SOURCE, IDC_LIBRARY_PATH, IDC_CHOOSE_LIBRARY,
+                   IDC_MESSAGE, IDC_BUILD, IDC_TARGET, IDC_MODEL})
+        before[id] = m_dialog->control(id)->geometry();
+
+    const int dx = 300, dy = 200;
+    m_dialog->resize(placed + QSize(dx, dy));
+    QTRY_COMPARE(m_dialog->size(), placed + QSize(dx, dy));
+    QCOMPARE(area->geometry(), before[IDC_MESSAGE].adjusted(0, 0, dx, dy));
+    QCOMPARE(m_dialog->control(IDC_BUILD)->geometry(), before[IDC_BUILD].adjusted(0, dy, dx, dy));
+    for (int id : {IDC_SOURCE_PATH, IDC_LIBRARY_PATH})
+        QCOMPARE(m_dialog->control(id)->geometry(), before[id].adjusted(0, 0, dx, 0));
+    for (int id : {IDC_CHOOSE_SOURCE, IDC_CHOOSE_LIBRARY})
+        QCOMPARE(m_dialog->control(id)->geometry(), before[id].translated(dx, 0));
+    for (int id : {IDC_TARGET, IDC_MODEL})
+        QCOMPARE(m_dialog->control(id)->geometry(), before[id]);
+    for (int id = IDC_MODEL; id <= IDC_MESSAGE; ++id)
+        if (QWidget* widget = m_dialog->control(id))
+            QVERIFY2(m_dialog->rect().contains(widget->geometry()),
+                     qPrintable(QString::number(id)));
+
+    // Back at its own size, every control is where the dialog places it.
+    m_dialog->resize(placed);
+    QTRY_COMPARE(m_dialog->size(), placed);
+    for (auto at = before.cbegin(); at != before.cend(); ++at)
+        QCOMPARE(m_dialog->control(at.key())->geometry(), at.value());
 }
 
 void BuildDlgTest::an_empty_source_leaves_the_message_area() {

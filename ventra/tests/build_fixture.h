@@ -5,11 +5,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/gb2312.h"
 #include "platform/testing/temp_dir.h"
@@ -40,6 +42,15 @@ inline bool exists(const std::string& path) {
 class StandInTools {
 public:
     StandInTools() {
+        // A simulator build closes the user's running simulator: the tests' builds
+        // meet only the windows of their own namespace.
+        const char* space = std::getenv("QUILLO_NAMESPACE");
+        if (space) m_space = space;
+        m_hadSpace = space != nullptr;
+        static int count = 0;
+        setenv("QUILLO_NAMESPACE",
+               ("ventra-test-" + std::to_string(getpid()) + "-" + std::to_string(++count)).c_str(),
+               1);
         const std::string root = m_root.path();
         program = root + "/prog/";
         sources = root + "/src/";
@@ -73,6 +84,15 @@ public:
         return read_file(file("runsim.ran"));
     }
 
+    ~StandInTools() {
+        if (m_hadSpace)
+            setenv("QUILLO_NAMESPACE", m_space.c_str(), 1);
+        else
+            unsetenv("QUILLO_NAMESPACE");
+    }
+    StandInTools(const StandInTools&) = delete;
+    StandInTools& operator=(const StandInTools&) = delete;
+
     std::string program, sources, temp;
 
     static constexpr char COMPILER_ERROR_TEXT[] = "compiler.text";
@@ -97,6 +117,8 @@ private:
     }
 
     TempDir m_root;
+    std::string m_space;
+    bool m_hadSpace = false;
 };
 
 } // namespace build_fixture

@@ -1,10 +1,15 @@
 #include "ventra/build_pipeline.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
+#include "platform/window_bus.h"
+#include "ventra/running_simulator.h"
 #include "ventra/tests/build_fixture.h"
 
 using namespace build_fixture;
@@ -220,11 +225,76 @@ TEST_F(BuildPipelineTest, TheSimulatorBuildCopiesIntoSimQuilloAndStartsIt) {
     EXPECT_EQ(tools.wait_for_simulator(), tools.program.substr(0, tools.program.size() - 1) + "\n");
     EXPECT_EQ(current_directory() + "/", tools.sources);
 
-    // A library that cannot be copied does not keep the simulator from starting.
+    // A library that is not there is named in the message area; the simulator
+    // starts all the same.
     std::filesystem::remove(tools.file("runsim.ran"));
     view.controls.library_path = "absent.rlb";
     ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_EQ(view.controls.message_text, "编译成功!!!\r\n连接成功!!!\r\n找不到资源库文件：" +
+                                              tools.program + "absent.rlb\r\n");
     EXPECT_FALSE(tools.wait_for_simulator().empty());
+}
+
+// The simulator's hidden window, as simvm opens it: counts the close messages it
+// receives and, when it obeys them, ends as simvm does.
+class StandInSimulator {
+public:
+    explicit StandInSimulator(bool obeys) {
+        if (!m_window.create(SIMULATOR_WINDOW_CLASS, SIMULATOR_WINDOW_TITLE)) return;
+        m_thread = std::thread([this, obeys] {
+            m_window.run([this, obeys](const WindowMessage& message) -> int64_t {
+                if (message.message == CLOSE_MESSAGE) {
+                    ++closes;
+                    if (obeys) m_window.quit();
+                }
+                return 0;
+            });
+            std::lock_guard<std::mutex> hold(m_ending);
+            m_window.close();
+            m_ended = true;
+        });
+    }
+    ~StandInSimulator() {
+        {
+            std::lock_guard<std::mutex> hold(m_ending);
+            if (!m_ended) m_window.quit();
+        }
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool running() const { return m_thread.joinable(); }
+    std::atomic<int> closes{0};
+
+private:
+    WindowEndpoint m_window;
+    std::mutex m_ending;
+    bool m_ended = false;
+    std::thread m_thread;
+};
+
+// One simulator window per user: the one still running an earlier build is
+// closed before the new build's simulator starts, or the user is told.
+TEST_F(BuildPipelineTest, ASimulatorStillRunningIsClosedBeforeTheNewBuildRuns) {
+    {
+        StandInSimulator earlier(true);
+        ASSERT_TRUE(earlier.running());
+        ASSERT_TRUE(pipeline.build_and_run());
+        EXPECT_EQ(earlier.closes, 1);
+        EXPECT_FALSE(find_window(SIMULATOR_WINDOW_CLASS, SIMULATOR_WINDOW_TITLE).valid());
+        EXPECT_EQ(view.controls.message_text, "编译成功!!!\r\n连接成功!!!\r\n");
+        EXPECT_FALSE(tools.wait_for_simulator().empty());
+    }
+    std::filesystem::remove(tools.file("runsim.ran"));
+    StandInSimulator stubborn(false);
+    pipeline.simulator_close_ms = 200;
+    ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_EQ(stubborn.closes, 1);
+    EXPECT_EQ(view.controls.message_text,
+              "编译成功!!!\r\n连接成功!!!\r\n"
+              "正在运行的模拟器没有关闭，新程序未能启动；请关闭模拟器后再试。\r\n");
+    // The program is in place for the next start; none is started now.
+    EXPECT_EQ(read_file(tools.program + "sim/Quillo/test.bin"), "BIN test.bin");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(tools.simulator_started());
 }
 
 TEST_F(BuildPipelineTest, StaleErrorFilesFromAnEarlierBuildAreRemoved) {
