@@ -19,11 +19,17 @@ cd "$work"
 "$bin/Mordo" loop.obj loop.zqe
 
 # CPU seconds (user + system) of a command, best of three: the build machine is
-# shared, and wall time there measures the neighbours.
+# shared, and wall time there measures the neighbours. A run that fails ends the
+# benchmark instead of printing the time of a program that did not do its work.
 cpu_seconds() {
-    local best="" t
+    local best="" t times status
     for round in 1 2 3; do
-        t=$( { TIMEFORMAT='%U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}')
+        times=$( { TIMEFORMAT='%U %S'; time "$@" >/dev/null 2>&1; } 2>&1 ) && status=0 || status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "failed (status $status): $*" >&2
+            exit 1
+        fi
+        t=$(echo "$times" | awk '{print $1 + $2}')
         if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
     done
     printf '%.3f' "$best"

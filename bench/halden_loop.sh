@@ -51,12 +51,16 @@ cat > "$work/loop.bwb" <<'BWB'
 80 SYSTEM
 BWB
 
-# Seconds of wall time for a command, best of three.
+# Seconds of wall time for a command, best of three. A run that fails ends the
+# benchmark: the time of a program that did not do its work measures nothing.
 seconds() {
     best=""
     for round in 1 2 3; do
         start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1 </dev/null || true
+        if ! "$@" >/dev/null 2>&1 </dev/null; then
+            echo "failed (status $?): $*" >&2
+            exit 1
+        fi
         end=$(date +%s.%N)
         t=$(echo "$end - $start" | bc -l)
         if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi

@@ -1,12 +1,8 @@
 // A .bsc image of any bytes loaded and run by the interpreter on the emulated
-// screen, with a few keys queued. In a fuzzing build a run is bounded by its
-// steps (interp/work_budget.h); when the seeds and findings are replayed in an
-// ordinary build, a watchdog stops a run that is still going after a second.
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
+// screen, with a few keys queued. A run is bounded by its steps
+// (interp/work_budget.h): the fuzzing build and the replay of the seeds and
+// findings both link an interpreter built with the step budget, so that an
+// input runs the same way in both.
 #include "fuzz/fuzz_input.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
@@ -15,6 +11,10 @@
 #include "interp/interp.h"
 #include "interp/work_budget.h"
 
+#ifndef QUILLO_STEP_BUDGET
+#error "the interpreter fuzz target needs the interpreter built with its step budget"
+#endif
+
 namespace {
 // Enter, Esc, an arrow, a digit and a letter: enough for INPUT and the key loops.
 void queue_keys() {
@@ -22,33 +22,6 @@ void queue_keys() {
     for (uint32_t code : keys)
         key_push(1, code, 0);
 }
-
-// Ends runs that outlive their second in builds without a step budget.
-class Watchdog {
-public:
-    Watchdog()
-        : m_thread([this] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::seconds(1), [this] { return m_finished; })) {
-                  g_runState = RUN_IDLE;
-                  signal_worker();
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,15 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     queue_keys();
     g_runState = RUN_REQUESTED;
-#ifdef QUILLO_STEP_BUDGET
     g_stepBudget = 5000; // a step may draw a whole screen
     interp_run_once(path.c_str());
-#else
-    {
-        Watchdog watchdog;
-        interp_run_once(path.c_str());
-    }
-#endif
     g_runState = RUN_IDLE;
     return 0;
 }

@@ -4,10 +4,13 @@
 # fresh directory every program answers --version, --help and a bad option, and
 # does one job without a window; the per-user folder is made by the first run
 # and kept by the next; nothing is written under the prefix.
-# install_test.sh BUILD_DIR SOURCE_DIR
+# install_test.sh BUILD_DIR SOURCE_DIR prefix|package
+# The package half ends with status 77 (CTest's skip) when Debian's tools are
+# missing, so that a machine without them shows the half as skipped, not passed.
 set -eu
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+half=${3:-prefix}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 unset XDG_DATA_HOME
@@ -120,17 +123,22 @@ PY
     cmp -s "$root/$where.before" "$root/$where.after" || fail "something was written under $prefix"
 }
 
-cmake --install "$build" --prefix "$root/prefix" > /dev/null
-check_suite "$root/prefix" prefix
-
-if command -v dpkg-deb > /dev/null && command -v cpack > /dev/null; then
-    where=package
-    (cd "$root" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/deb" > /dev/null) ||
-        fail "cpack failed"
-    deb=$(ls "$root"/deb/*.deb)
-    depends=$(dpkg-deb -f "$deb" Depends)
-    case $depends in *libqt6widgets6*fonts-arphic-uming*) ;; *) fail "Depends: $depends" ;; esac
-    dpkg-deb -x "$deb" "$root/package"
-    check_suite "$root/package/usr" package
+if [ "$half" = prefix ]; then
+    cmake --install "$build" --prefix "$root/prefix" > /dev/null
+    check_suite "$root/prefix" prefix
+    echo ok
+    exit 0
 fi
+
+where=package
+for tool in dpkg-deb cpack; do
+    command -v $tool > /dev/null || { echo "skipped: $tool is missing, no package to try"; exit 77; }
+done
+(cd "$root" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/deb" > /dev/null) ||
+    fail "cpack failed"
+deb=$(ls "$root"/deb/*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+case $depends in *libqt6widgets6*fonts-arphic-uming*) ;; *) fail "Depends: $depends" ;; esac
+dpkg-deb -x "$deb" "$root/package"
+check_suite "$root/package/usr" package
 echo ok

@@ -19,12 +19,17 @@ build() {
 }
 targets() { ls $dir/fuzz | sed -n 's/^fuzz_\(.*\)$/\1/p' | sort; }
 
+# An input that runs longer than this many seconds is a finding. The slow inputs
+# kept as findings took 4 to 8 s here before they were mended and take under
+# 0.1 s now; 2 s catches their return with room for a loaded machine.
+timeout=2
+
 # run NAME SECONDS CORPUS: libFuzzer over CORPUS (written to), the seeds and the findings.
 run() {
   local name=$1 seconds=$2 corpus=$3
   local dict=fuzz/dict/$name.dict artifacts=$dir/artifacts/$name
   mkdir -p "$corpus" "$artifacts"
-  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+  local options=(-max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 -print_final_stats=1
                  -artifact_prefix="$artifacts/")
   [[ -f $dict ]] && options+=(-dict="$dict")
   "$dir/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$dir/fuzz/seeds/$name" "fuzz/findings/$name"

@@ -7,6 +7,7 @@
 #include "simvm/tests/machine_fixture.h"
 
 #include <filesystem>
+#include <map>
 #include <sys/wait.h>
 
 namespace {
@@ -355,8 +356,9 @@ TEST_F(PictureTest, NamesThatOpenNothing) {
 }
 
 // The whole way: an assembled program that draws with pens, a surface and a
-// picture, run headless, its last frame compared with the picture kept with the
-// tests. It ends in a pause of 49 days that the time-out must cut short.
+// picture, run headless, its last frame compared with the screen worked out
+// from the program by hand. It ends in a pause of 49 days that the time-out
+// must cut short.
 TEST_F(PictureTest, HeadlessRunDrawsTheExpectedScreen) {
     Assembly a;
     ASSERT_TRUE(assemble("        svb #17, #0              ; surface 0, grey\n"
@@ -415,12 +417,48 @@ TEST_F(PictureTest, HeadlessRunDrawsTheExpectedScreen) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 124); // simvm's own time-out
-    PngImage got, expected;
+    // The 40 x 30 grey surface at the top left holds: the rectangle through
+    // 4 … 35 and 4 … 25; the circle of radius 9 about (20, 15), the outer pixels
+    // of the disc in its box 11 … 28 x 6 … 23; the line from (2, 2) towards
+    // (37, 27) without its end point, y = 2 + (x - 2) * 25 / 35 rounded; picture
+    // 1 at (30, 10) with its magenta hole left grey. Then the dashed green line
+    // across row 29 (6 on, 2 off, the gaps in the black background colour).
+    // Everything else stays black.
+    static const char* const expected[] = {
+        "........................................", "........................................",
+        "..Y.....................................", "...YY...................................",
+        "....YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY....", "....Y.Y............................Y....",
+        "....Y..YY........YYYYYY............Y....", "....Y....Y.....YY......YY..........Y....",
+        "....Y.....YY..Y..........Y.........Y....", "....Y.......YY............Y........Y....",
+        "....Y.......YY.............Y..R.g..Y....", "....Y.......Y.YY...........Y..BBB..Y....",
+        "....Y......Y....Y...........Y......Y....", "....Y......Y.....YY.........Y......Y....",
+        "....Y......Y.......Y........Y......Y....", "....Y......Y........Y.......Y......Y....",
+        "....Y......Y.........YY.....Y......Y....", "....Y......Y...........Y....Y......Y....",
+        "....Y.......Y...........YY.Y.......Y....", "....Y.......Y.............YY.......Y....",
+        "....Y........Y............YY.......Y....", "....Y.........Y..........Y..YY.....Y....",
+        "....Y..........YY......YY.....Y....Y....", "....Y............YYYYYY........YY..Y....",
+        "....Y............................Y.Y....", "....YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY....",
+        "...................................YY...", "........................................",
+        "........................................", "gggggg  gggggg  gggggg  gggggg  gggggg  ",
+    };
+    const std::map<char, uint32_t> colour = {{'.', 0x404040}, {'Y', 0xFFFF00}, {'R', 0xFF0000},
+                                             {'g', 0x00FF00}, {'B', 0x0000FF}, {' ', 0x000000}};
+    PngImage got;
     ASSERT_TRUE(read_png_file(shot, got));
-    ASSERT_TRUE(read_png_file(std::string(SIMVM_TEST_DATA) + "/draw_expected.png", expected));
-    EXPECT_EQ(got.width, expected.width);
-    EXPECT_EQ(got.height, expected.height);
-    EXPECT_TRUE(got.pixels == expected.pixels) << "compare " << shot;
+    ASSERT_EQ(got.width, 320u);
+    ASSERT_EQ(got.height, 240u);
+    ASSERT_EQ(got.pixels.size(), size_t(got.width) * got.height * got.channels);
+    int wrong = 0;
+    for (uint32_t y = 0; y < got.height; ++y)
+        for (uint32_t x = 0; x < got.width; ++x) {
+            const char want = y < 30 && x < 40 ? expected[y][x] : ' ';
+            const uint8_t* rgb = &got.pixels[(size_t(y) * got.width + x) * got.channels];
+            const uint32_t pixel = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+            if (pixel != colour.at(want) && ++wrong <= 10)
+                ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex << pixel
+                              << ", expected '" << want << "'";
+        }
+    EXPECT_EQ(wrong, 0) << "compare " << shot;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "simvm/tests/machine_fixture.h"
 
-#include <cstdio>
+#include <regex>
 
 namespace {
 
@@ -12,7 +12,10 @@ TEST_F(FaultTest, FaultsHaltWithALineOnTheConsole) {
     struct Case {
         const char* source;
         MachineFault fault;
-        const char* line; // nullptr: the offset is not fixed by the source
+        // The whole line; where the source does not fix the offset, the text
+        // after it, the offset then being any of six or more hex digits.
+        const char* line;
+        bool anyOffset = false;
     } cases[] = {
         {"mov r3, [0x7FFFFFFF]", MachineFault::Memory,
          "Machine fault at 0x000000: memory access out of range"},
@@ -36,29 +39,26 @@ TEST_F(FaultTest, FaultsHaltWithALineOnTheConsole) {
          "Machine fault at 0x10000000: instruction fetch out of range"},
         {"pop r3\npop r3", MachineFault::Stack,
          "Machine fault at 0x000005: stack access out of range"},
-        {"ret\nret", MachineFault::Stack, nullptr},
+        {"ret\nret", MachineFault::Stack, "stack access out of range", true},
         {"mov sp, #2\nhere: call #here", MachineFault::Stack,
          "Machine fault at 0x00000A: stack access out of range"},
         {"mov sp, #-1\npush all", MachineFault::Stack,
          "Machine fault at 0x00000A: stack access out of range"},
         // An instruction whose bytes run past the end of memory.
-        {"mov r4, sp\nadd r4, #7\nmov.u8 [r4], #0x10\njmp r4", MachineFault::Counter, nullptr},
+        {"mov r4, sp\nadd r4, #7\nmov.u8 [r4], #0x10\njmp r4", MachineFault::Counter,
+         "instruction fetch out of range", true},
     };
     for (const Case& c : cases) {
         m_console.writes.clear();
         Run(c.source);
         EXPECT_EQ(Machine.Fault, c.fault) << c.source;
         std::string text = m_console.Text();
-        if (c.line) {
-            EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos)
-                << c.source << "\n"
-                << text;
-        } else {
-            char line[64];
-            std::snprintf(line, sizeof line, "Machine fault at 0x%06X: %s", Machine.FaultOffset,
-                          MachineFaultText(c.fault));
-            EXPECT_NE(text.find(line), std::string::npos) << c.source << "\n" << text;
-        }
+        const bool found =
+            c.anyOffset ? std::regex_search(text, std::regex(std::string("\nMachine fault at "
+                                                                         "0x[0-9A-F]{6,}: ") +
+                                                             c.line + "\n"))
+                        : text.find(std::string("\n") + c.line + "\n") != std::string::npos;
+        EXPECT_TRUE(found) << c.source << "\n" << text;
         EXPECT_EQ(m_console.writes.back(), ConsoleText("程序运行结束，按任意键退出！"));
     }
 }

@@ -314,12 +314,17 @@ TEST_F(BuildPipelineTest, AnErrorFileOfAnotherUserFailsTheBuildUnshown) {
 }
 
 TEST_F(BuildPipelineTest, AToolThatOutlivesTheLimitDoesNotHoldTheBuild) {
-    write_file(tools.program + "tool/Quillo", "#!/bin/sh\nsleep 3\n", true);
+    // The stand-in compiler runs until the test lets it go (30 s at most) and
+    // then leaves a mark: a build that waited for it would find the mark.
+    write_file(tools.program + "tool/Quillo",
+               "#!/bin/sh\ni=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 600 ]; do sleep 0.05; "
+               "i=$((i+1)); done\ntouch \"$0.ended\"\n",
+               true);
     pipeline.wait_limit_ms = 200;
     view.controls.model_index = 1;
-    auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(pipeline.build_and_run());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_FALSE(std::filesystem::exists(tools.program + "tool/Quillo.ended"));
+    write_file(tools.program + "tool/Quillo.go", "");
     EXPECT_EQ(view.controls.message_text, "编译成功!!!\r\n连接成功!!!\r\n");
     EXPECT_GT(view.waits, 0);
 }

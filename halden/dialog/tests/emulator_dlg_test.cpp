@@ -276,11 +276,12 @@ void EmulatorDlgTest::the_emulated_screen_is_drawn_at_70_30() {
     m_dialog->set_zoom(zoom);
     compile_and_run("PSET(0, 0, 1)\nPSET(159, 95, 1)\nK = GETKEY()\nEND\n");
     QTRY_VERIFY_WITH_TIMEOUT(waits_for_key(), WAIT_MS);
-    QTest::qWait(50); // a few timer messages copy the screen
-    QImage shot = m_dialog->grab().toImage();
-    // Each device pixel is a zoom x zoom square, with sharp edges.
+    // The timer's messages copy the device screen into the window.
     const int right = SCREEN_LEFT + 160 * zoom - 1;
     const int bottom = SCREEN_TOP + 96 * zoom - 1;
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->grab().toImage().pixelColor(right, bottom), INK, WAIT_MS);
+    QImage shot = m_dialog->grab().toImage();
+    // Each device pixel is a zoom x zoom square, with sharp edges.
     for (int dy = 0; dy < zoom; ++dy)
         for (int dx = 0; dx < zoom; ++dx) {
             QCOMPARE(shot.pixelColor(SCREEN_LEFT + dx, SCREEN_TOP + dy), INK);
@@ -503,13 +504,16 @@ void EmulatorDlgTest::recent_sources_are_kept_in_the_profile() {
 }
 
 void EmulatorDlgTest::closing_does_not_wait_for_a_delay() {
-    compile_and_run("DO\nDELAY(255)\nLOOP\nEND\n");
-    QTest::qWait(100); // asleep in the 2.55 s DELAY
+    // Once the pixel shows, the program has just begun a 2.55 s DELAY: a close that
+    // waited for it would take two seconds and more.
+    compile_and_run("PSET(0, 0, 1)\nDO\nDELAY(255)\nLOOP\nEND\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->grab().toImage().pixelColor(SCREEN_LEFT, SCREEN_TOP), INK,
+                              WAIT_MS);
     QElapsedTimer closing;
     closing.start();
     m_dialog->close();
     m_dialog.reset();
-    QVERIFY2(closing.elapsed() < 500, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY2(closing.elapsed() < 1500, qPrintable(QString::number(closing.elapsed())));
 }
 
 int main(int argc, char** argv) {
