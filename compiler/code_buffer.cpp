@@ -1,6 +1,9 @@
 #include "compiler/code_buffer.h"
 
+#include <algorithm>
 #include <new>
+
+#include "compiler/source_lines.h"
 
 ByteBuffer g_sourceBuffer;
 ByteBuffer g_codeBuffer;
@@ -203,21 +206,9 @@ bool emit_operand(CompilerContext* ctx, const Operand& operand) {
 
 void read_source_line(char* destination, int capacity) {
     ByteBuffer& b = g_sourceBuffer;
-    int n = 0;
-    while (b.position < b.capacity) {
-        uint8_t c = b.bytes[b.position];
-        if (c == '\n') {
-            ++b.position;
-            break;
-        }
-        if (c == '\r') {
-            // The byte after a CR is taken to be its LF.
-            b.position += b.position + 1 < b.capacity ? 2 : 1;
-            break;
-        }
-        if (n >= capacity - 1) break;
-        destination[n++] = char(c);
-        ++b.position;
-    }
-    if (capacity > 0) destination[n] = '\0';
+    size_t room = capacity > 0 ? size_t(capacity - 1) : 0;
+    SourceLineSpan span = source_line_span(b.bytes.get(), b.capacity, b.position, room);
+    std::copy(b.bytes.get() + span.begin, b.bytes.get() + span.end, destination);
+    b.position = uint32_t(span.next);
+    if (capacity > 0) destination[span.end - span.begin] = '\0';
 }

@@ -1,12 +1,15 @@
 #include "compiler/compile_detail.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "compiler/block_stack.h"
 #include "compiler/builtins.h"
 #include "compiler/code_buffer.h"
 #include "compiler/line_table.h"
 #include "compiler/scanners.h"
+#include "compiler/source_lines.h"
 #include "compiler/statement_table.h"
 #include "compiler/symbols.h"
 #include "platform/gb2312.h"
@@ -266,18 +269,13 @@ std::string explain_nested(CompilerContext* ctx, const std::string& text) {
     return inner.empty() ? inner : utf8(trimmed(text)) + "：" + inner;
 }
 
-// Physical line n of the source, as read_source_line splits it.
+// Line n of the source, as the compiler counted it.
 std::string source_line(int n) {
-    const uint8_t* bytes = g_sourceBuffer.bytes.get();
-    uint32_t size = g_sourceBuffer.high, at = 0;
-    for (int line = 1; bytes && at < size; ++line) {
-        uint32_t end = at;
-        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        if (line == n) return std::string(reinterpret_cast<const char*>(bytes) + at, end - at);
-        at = end + (end < size && bytes[end] == '\r' ? 2 : 1);
-    }
-    return {};
+    std::string_view source(reinterpret_cast<const char*>(g_sourceBuffer.bytes.get()),
+                            g_sourceBuffer.bytes ? g_sourceBuffer.high : 0);
+    std::vector<std::string_view> lines = source_lines(source);
+    if (n < 1 || size_t(n) > lines.size()) return {};
+    return std::string(lines[size_t(n - 1)]);
 }
 
 // The line that opened a block, from the code address it keeps. An opener

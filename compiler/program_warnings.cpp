@@ -8,6 +8,7 @@
 #include "compiler/compiler_context.h"
 #include "compiler/scanners.h"
 #include "compiler/source_encoding.h"
+#include "compiler/source_lines.h"
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"
 
@@ -74,15 +75,9 @@ size_t find_word(const std::string& upper_text, const char* word, size_t from = 
 std::vector<SourceStatement> split_source(std::string_view source) {
     std::vector<SourceStatement> out;
     int line = 0;
-    size_t at = 0;
-    while (at < source.size()) {
-        size_t end = source.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = source.size();
-        std::string text(source.substr(at, end - at));
-        at = end;
-        if (at < source.size()) at += (source[at] == '\r' && at + 1 < source.size()) ? 2 : 1;
+    for (std::string_view whole : source_lines(source)) {
         ++line;
-        text = trim(text);
+        std::string text = trim(std::string(whole));
         if (text.empty()) continue;
         // Line-number labels.
         size_t digits = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "icode/builtins.h"
+#include "icode/instruction_decoder.h"
 #include "icode/intermediate_code.h"
 #include "platform/byte_order.h"
 #include "platform/gb2312.h"
@@ -23,228 +24,176 @@ std::string hex_word(uint16_t w) {
     return text;
 }
 
-// Reads one instruction's operands; a read past the end marks the decode failed.
-class Decoder {
-public:
-    Decoder(const uint8_t* code, size_t size, uint32_t origin)
-        : m_code(code), m_size(size), m_origin(origin) {}
+std::string type_text(uint16_t w) {
+    if (w == MARK_NUMBER) return "num";
+    if (w == MARK_STRING) return "str";
+    return "type?" + hex_word(w);
+}
 
-    size_t position() const { return m_pos; }
-    void seek(size_t pos) { m_pos = pos; }
-    bool failed() const { return m_failed; }
-    bool at_end() const { return m_pos >= m_size; }
-    uint32_t address() const { return m_origin + uint32_t(m_pos); }
-    const std::set<uint32_t>& data_addresses() const { return m_data; }
-
-    uint8_t peek() const { return m_pos < m_size ? m_code[m_pos] : 0; }
-    uint8_t byte() {
-        if (m_pos + 1 > m_size) return fail();
-        return m_code[m_pos++];
+std::string operand_text(const CodeOperand& o) {
+    switch (o.form) {
+    case OperandForm::global:
+        return "G" + std::to_string(o.value);
+    case OperandForm::global_indirect:
+        return "G[L" + std::to_string(o.value) + "]";
+    case OperandForm::immediate:
+        return "#" + std::to_string(int16_t(o.value));
+    case OperandForm::image:
+        return "K@" + hex_address(o.address);
+    case OperandForm::local_indirect:
+        return "[L" + std::to_string(o.value) + "]";
+    case OperandForm::marker:
+        return "mark?" + hex_word(o.value);
+    default:
+        return "L" + std::to_string(o.value);
     }
-    uint16_t word() {
-        if (m_pos + 2 > m_size) return fail();
-        uint16_t w = get_le16(m_code + m_pos);
-        m_pos += 2;
-        return w;
-    }
-    uint32_t code_address() {
-        if (m_pos + 3 > m_size) return fail();
-        uint32_t at = m_code[m_pos] * CODE_PAGE_SIZE + get_le16(m_code + m_pos + 1);
-        m_pos += 3;
-        return at;
-    }
-
-    std::string jump() { return "@" + hex_address(code_address()); }
-    std::string data(uint32_t at) {
-        m_data.insert(at);
-        return "@" + hex_address(at);
-    }
-    std::string type() {
-        uint16_t w = word();
-        if (w == MARK_NUMBER) return "num";
-        if (w == MARK_STRING) return "str";
-        return "type?" + hex_word(w);
-    }
-    std::string value() {
-        uint16_t w = word();
-        switch (w) {
-        case MARK_GLOBAL: {
-            uint16_t g = word();
-            if (g == MARK_INDIRECT) return "G[L" + std::to_string(word()) + "]";
-            return "G" + std::to_string(g);
-        }
-        case MARK_IMMEDIATE:
-            return "#" + std::to_string(int16_t(word()));
-        case MARK_IMAGE:
-            return "K" + data(code_address());
-        case MARK_INDIRECT:
-            return "[L" + std::to_string(word()) + "]";
-        default:
-            if (w >= MARK_INDIRECT) return "mark?" + hex_word(w);
-            return "L" + std::to_string(w);
-        }
-    }
-
-private:
-    uint8_t fail() {
-        m_failed = true;
-        m_pos = m_size;
-        return 0;
-    }
-
-    const uint8_t* m_code;
-    size_t m_size;
-    uint32_t m_origin;
-    size_t m_pos = 0;
-    bool m_failed = false;
-    std::set<uint32_t> m_data;
-};
+}
 
 std::string join(const std::string& a, const std::string& b) {
     return a.empty() ? b : a + ", " + b;
 }
 
-std::string builtin_operands(Decoder& d) {
-    uint8_t number = d.byte();
-    if (number < 1 || number > BUILTIN_COUNT) return "routine?" + std::to_string(number);
-    const BuiltinInfo& routine = g_builtinList[number - 1];
+std::string builtin_operands(const Instruction& in) {
+    if (in.fault == DecodeFault::bad_routine) return "routine?" + std::to_string(in.form);
+    const BuiltinInfo& routine = g_builtinList[in.form - 1];
     std::string text = routine.name;
     std::string args;
+    size_t arg = 0;
     for (size_t i = 0; routine.pattern[i]; ++i) {
-        if (number == BI_PUTPCT && i == 4)
-            args = join(args, "K" + d.data(d.code_address()));
-        else if (routine.pattern[i] == 'a') {
-            std::string type = d.type(); // before the value it announces
-            args = join(args, type + " " + d.value());
-        } else
-            args = join(args, d.value());
+        if (in.form == BI_PUTPCT && i == 4)
+            args = join(args, "K@" + hex_address(in.targets[0]));
+        else if (routine.pattern[i] == 'a')
+            args = join(args, type_text(in.arg_types[arg]) + " " + operand_text(in.operands[arg]));
+        else
+            args = join(args, operand_text(in.operands[arg]));
+        if (!(in.form == BI_PUTPCT && i == 4)) ++arg;
     }
     if (!args.empty()) text += " " + args;
-    if (routine.result) text += " -> " + d.value();
+    if (routine.result) text += " -> " + operand_text(in.operands[arg]);
     return text;
 }
 
-std::string list_operands(Decoder& d, bool with_length) {
+std::string list_operands(const Instruction& in, bool with_length) {
     std::string text;
-    if (with_length) text = "len " + std::to_string(d.word());
+    if (with_length) text = "len " + std::to_string(in.words[0]);
     std::string items;
-    for (;;) {
-        uint16_t w = d.word();
-        if (d.failed() || w == MARK_END_LIST) break;
-        d.seek(d.position() - 2);
-        std::string type = d.type();
-        items = join(items, type + " " + d.value());
-    }
+    for (const ListItem& item : in.items)
+        items = join(items, type_text(item.type_word) + " " + operand_text(item.operand));
     return text.empty() ? items : items.empty() ? text : text + "; " + items;
 }
 
-std::string index_operands(Decoder& d) {
-    uint8_t form = d.byte();
-    std::string text = "form " + std::to_string(form) + "; " + d.value();
-    if (form < 1 || form > 8) return text;
-    if (form % 2 == 0) {
-        text += ", dim " + std::to_string(d.word());
-        text += ", " + d.value();
+std::string index_operands(const Instruction& in) {
+    std::string text = "form " + std::to_string(in.form) + "; " + operand_text(in.operands[0]);
+    if (in.fault == DecodeFault::bad_index_form) return text;
+    if (in.form % 2 == 0) {
+        text += ", dim " + std::to_string(in.words[0]);
+        text += ", " + operand_text(in.operands[1]);
     }
-    if (form <= 4) text += ", base " + std::to_string(d.word());
+    if (in.form <= 4) text += ", base " + std::to_string(in.words[1]);
     return text;
 }
 
-std::string ongosub_operands(Decoder& d) {
-    std::string text = d.value();
-    uint16_t count = d.word();
-    text += "; " + std::to_string(count) + ":";
-    for (uint16_t i = 0; i < count && !d.failed(); ++i)
-        text += " " + d.jump();
+std::string ongosub_operands(const Instruction& in) {
+    std::string text = operand_text(in.operands[0]);
+    text += "; " + std::to_string(in.words[0]) + ":";
+    for (uint32_t target : in.targets)
+        text += " @" + hex_address(target);
     return text;
 }
 
-std::string frame_operands(Decoder& d) {
-    std::string text = "callee " + std::to_string(d.word());
-    text += ", caller " + std::to_string(d.word());
-    text += ", data " + std::to_string(d.word());
-    return text + " " + d.data(d.code_address());
-}
-
-// One instruction from the decoder's position, without its address; empty at
-// a byte that is no opcode.
-std::string instruction(Decoder& d) {
-    uint8_t opcode = d.byte();
-    const OpcodeInfo& info = opcode_info(opcode);
-    if (!info.name) return {};
+// One instruction's line, without its address.
+std::string instruction_text(const Instruction& in) {
+    const OpcodeInfo& info = opcode_info(in.op);
     std::string text = info.name;
     std::string operands;
-    std::string_view form = info.form;
-    if (opcode == OP_FRAME) {
-        operands = frame_operands(d);
-    } else if (opcode == OP_RESTORE) {
-        operands = "data " + std::to_string(d.word());
-        operands += " " + d.data(d.code_address());
+    if (in.op == OP_FRAME) {
+        operands = "callee " + std::to_string(in.words[0]);
+        operands += ", caller " + std::to_string(in.words[1]);
+        operands += ", data " + std::to_string(in.words[2]);
+        operands += " @" + hex_address(in.targets[0]);
+    } else if (in.op == OP_RESTORE) {
+        operands = "data " + std::to_string(in.words[0]);
+        operands += " @" + hex_address(in.targets[0]);
     } else {
-        for (char kind : form) {
-            switch (kind) {
+        size_t operand = 0;
+        size_t words = 0;
+        for (const char* kind = info.form; *kind; ++kind) {
+            switch (*kind) {
             case 'v':
-                operands = join(operands, d.value());
+                operands = join(operands, operand_text(in.operands[operand++]));
                 break;
             case 't':
-                operands = join(operands, d.type());
+                operands = join(operands, type_text(in.type_word));
                 break;
             case 'w':
-                operands = join(operands, std::to_string(d.word()));
+                operands = join(operands, std::to_string(in.words[words++]));
                 break;
             case 'j':
-                operands = join(operands,
-                                opcode == OP_LDCONST ? "K" + d.data(d.code_address()) : d.jump());
+                operands =
+                    join(operands, (in.op == OP_LDCONST ? "K@" : "@") + hex_address(in.targets[0]));
                 break;
             case 'P':
-                operands = list_operands(d, true);
+                operands = list_operands(in, true);
                 break;
             case 'I':
-                operands = list_operands(d, false);
+                operands = list_operands(in, false);
                 break;
             case 'G':
-                operands = ongosub_operands(d);
+                operands = ongosub_operands(in);
                 break;
             case 'X':
-                operands = index_operands(d);
+                operands = index_operands(in);
                 break;
             case 'B':
-                operands = builtin_operands(d);
+                operands = builtin_operands(in);
                 break;
             }
         }
     }
     if (!operands.empty()) text += " " + operands;
-    if (d.failed()) text += " (cut short)";
+    if (in.cut_short) text += " (cut short)";
     return text;
 }
 
-// The code from the decoder's position up to end: instruction lines, and runs
-// of zero bytes (the rest of a page behind its page-break jump) as one line.
-std::string sweep(Decoder& d, size_t end, bool addresses) {
+// The image offsets an instruction reads data at: its constants, a FRAME's or
+// RESTORE's DATA, a constant table, a picture table.
+void note_data(const Instruction& in, std::set<uint32_t>& data) {
+    for (const CodeOperand& o : in.operands)
+        if (o.form == OperandForm::image) data.insert(o.address);
+    for (const ListItem& item : in.items)
+        if (item.operand.form == OperandForm::image) data.insert(item.operand.address);
+    if (in.op == OP_FRAME || in.op == OP_RESTORE || in.op == OP_LDCONST ||
+        (in.op == OP_BUILTIN && in.form == BI_PUTPCT))
+        data.insert(in.targets.begin(), in.targets.end());
+}
+
+// The code from start up to end: instruction lines, and runs of zero bytes (the
+// rest of a page behind its page-break jump) as one line. Notes the data the
+// instructions read.
+std::string sweep(const uint8_t* bytes, size_t start, size_t end, uint32_t origin, bool addresses,
+                  std::set<uint32_t>& data) {
     std::string out;
-    while (d.position() < end && !d.failed()) {
-        uint32_t at = d.address();
-        std::string prefix = addresses ? hex_address(at) + "  " : "";
-        size_t start = d.position();
-        uint8_t first = d.byte();
-        if (first == 0) {
-            size_t zeros = 1;
-            while (d.position() < end && d.peek() == 0) {
-                d.byte();
+    size_t pos = start;
+    while (pos < end) {
+        std::string prefix = addresses ? hex_address(origin + uint32_t(pos)) + "  " : "";
+        if (bytes[pos] == 0) {
+            size_t zeros = 0;
+            while (pos < end && bytes[pos] == 0) {
+                ++pos;
                 ++zeros;
             }
             out += prefix + "(" + std::to_string(zeros) + " zero bytes)\n";
             continue;
         }
-        d.seek(start);
-        std::string line = instruction(d);
-        if (line.empty()) {
-            d.seek(start + 1);
-            out += prefix + "byte " + hex_word(first).substr(2) + "\n";
+        Instruction in = decode_instruction(bytes, end, pos);
+        if (in.fault == DecodeFault::not_an_opcode) {
+            out += prefix + "byte " + hex_word(bytes[pos]).substr(2) + "\n";
+            ++pos;
             continue;
         }
-        out += prefix + line + "\n";
+        note_data(in, data);
+        out += prefix + instruction_text(in) + "\n";
+        pos = in.end;
     }
     return out;
 }
@@ -268,8 +217,8 @@ std::string text_field(const uint8_t* bytes, size_t size) {
 } // namespace
 
 std::string list_code(const uint8_t* code, size_t size, uint32_t origin, bool addresses) {
-    Decoder d(code, size, origin);
-    return sweep(d, size, addresses);
+    std::set<uint32_t> data;
+    return sweep(code, 0, size, origin, addresses, data);
 }
 
 std::string list_bsc(const uint8_t* bytes, size_t size) {
@@ -291,10 +240,8 @@ std::string list_bsc(const uint8_t* bytes, size_t size) {
     // The code runs from behind the header to the first data block it names.
     size_t end = std::min<uint64_t>(size, std::max<uint64_t>(constants_end, BSC_CODE_START));
     {
-        Decoder scout(bytes, end, 0);
-        scout.seek(BSC_CODE_START);
-        sweep(scout, end, true);
-        std::set<uint32_t> data = scout.data_addresses();
+        std::set<uint32_t> data;
+        sweep(bytes, BSC_CODE_START, end, 0, true, data);
         if (data_count) data.insert(data_at);
         for (uint32_t at : data)
             if (at >= BSC_CODE_START && at < end) {
@@ -303,9 +250,8 @@ std::string list_bsc(const uint8_t* bytes, size_t size) {
             }
     }
     out += "code\n";
-    Decoder d(bytes, end, 0);
-    d.seek(BSC_CODE_START);
-    out += sweep(d, end, true);
+    std::set<uint32_t> data;
+    out += sweep(bytes, BSC_CODE_START, end, 0, true, data);
     size_t data_end = std::min<uint64_t>(size, std::max<uint64_t>(constants_end, end));
     for (size_t at = end; at < data_end; at += 16) {
         size_t count = std::min<size_t>(16, data_end - at);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "icode/builtins.h"
+#include "icode/instruction_decoder.h"
 #include "icode/intermediate_code.h"
 #include "platform/byte_order.h"
 
@@ -19,177 +20,6 @@
 // 16-bit operations, which wrap as the interpreter does; signed comparisons bias
 // both sides by 0x8000 and compare unsigned. Everything else calls the runtime.
 namespace {
-
-enum class Kind { none, immediate, local, global, local_indirect, global_indirect, image };
-
-struct Operand {
-    Kind kind = Kind::none;
-    uint16_t value = 0;   // immediate value, offset, or the frame slot of an indirect one
-    uint32_t address = 0; // image constants: offset in the image
-};
-
-struct Item {
-    bool string = false;
-    Operand operand;
-};
-
-struct Instruction {
-    uint32_t pos = 0;
-    uint32_t end = 0;
-    uint8_t op = 0;
-    bool string = false;           // the type word, where there is one
-    std::vector<Operand> operands; // in stream order
-    std::vector<Item> items;       // print, input and read lists
-    std::vector<uint32_t> targets; // code addresses
-    uint16_t words[3] = {0, 0, 0};
-    uint8_t form = 0;              // INDEX's form, BUILTIN's routine
-    std::vector<bool> string_args; // BUILTIN: 'a' arguments that are strings
-};
-
-class Reader {
-public:
-    Reader(const std::vector<uint8_t>& b, uint32_t pos, uint32_t end)
-        : m_b(b), m_pos(pos), m_end(end) {}
-    bool failed = false;
-    uint32_t pos() const { return m_pos; }
-    uint8_t byte() {
-        if (m_pos + 1 > m_end) return fail();
-        return m_b[m_pos++];
-    }
-    uint16_t word() {
-        if (m_pos + 2 > m_end) return fail();
-        uint16_t w = get_le16(&m_b[m_pos]);
-        m_pos += 2;
-        return w;
-    }
-    uint32_t address() {
-        uint32_t page = byte();
-        uint32_t offset = word();
-        return page * CODE_PAGE_SIZE + offset;
-    }
-    Operand operand() {
-        Operand o;
-        uint16_t w = word();
-        if (w == MARK_GLOBAL) {
-            uint16_t g = word();
-            if (g == MARK_INDIRECT) {
-                o.kind = Kind::global_indirect;
-                o.value = word();
-            } else {
-                o.kind = Kind::global;
-                o.value = g;
-            }
-        } else if (w == MARK_IMMEDIATE) {
-            o.kind = Kind::immediate;
-            o.value = word();
-        } else if (w == MARK_IMAGE) {
-            o.kind = Kind::image;
-            o.address = address();
-        } else if (w == MARK_INDIRECT) {
-            o.kind = Kind::local_indirect;
-            o.value = word();
-        } else if (w >= MARK_INDIRECT) {
-            fail();
-        } else {
-            o.kind = Kind::local;
-            o.value = w;
-        }
-        return o;
-    }
-    bool type() {
-        uint16_t w = word();
-        if (w != MARK_NUMBER && w != MARK_STRING) fail();
-        return w == MARK_STRING;
-    }
-
-private:
-    uint8_t fail() {
-        failed = true;
-        m_pos = m_end;
-        return 0;
-    }
-    const std::vector<uint8_t>& m_b;
-    uint32_t m_pos, m_end;
-};
-
-// Decodes one instruction at r's position, its operands by the opcode list's form.
-bool decode(Reader& r, Instruction& in) {
-    in.pos = r.pos();
-    in.op = r.byte();
-    const OpcodeInfo& info = opcode_info(in.op);
-    if (!info.name) return false;
-    if (in.op == OP_FRAME) {
-        for (uint16_t& w : in.words)
-            w = r.word();
-        in.targets.push_back(r.address());
-    } else if (in.op == OP_RESTORE) {
-        in.words[0] = r.word();
-        in.targets.push_back(r.address());
-    } else {
-        for (const char* f = info.form; *f; ++f) {
-            switch (*f) {
-            case 'v':
-                in.operands.push_back(r.operand());
-                break;
-            case 't':
-                in.string = r.type();
-                break;
-            case 'w':
-                in.words[0] = r.word();
-                break;
-            case 'j':
-                in.targets.push_back(r.address());
-                break;
-            case 'P':
-            case 'I':
-                if (*f == 'P') r.word();
-                for (;;) {
-                    uint16_t w = r.word();
-                    if (r.failed || w == MARK_END_LIST) break;
-                    if (w != MARK_NUMBER && w != MARK_STRING) return false;
-                    in.items.push_back({w == MARK_STRING, r.operand()});
-                }
-                break;
-            case 'G': {
-                in.operands.push_back(r.operand());
-                uint16_t count = r.word();
-                for (uint16_t i = 0; i < count && !r.failed; ++i)
-                    in.targets.push_back(r.address());
-                break;
-            }
-            case 'X':
-                in.form = r.byte();
-                if (in.form < 1 || in.form > 8) return false;
-                in.operands.push_back(r.operand());
-                if (in.form % 2 == 0) {
-                    in.words[0] = r.word();
-                    in.operands.push_back(r.operand());
-                }
-                if (in.form <= 4) in.words[1] = r.word();
-                break;
-            case 'B': {
-                in.form = r.byte();
-                if (in.form < 1 || in.form > BUILTIN_COUNT) return false;
-                const BuiltinInfo& b = g_builtinList[in.form - 1];
-                for (size_t i = 0; b.pattern[i]; ++i) {
-                    if (in.form == BI_PUTPCT && i == 4) {
-                        in.targets.push_back(r.address());
-                        continue;
-                    }
-                    bool string = b.pattern[i] == 'c';
-                    if (b.pattern[i] == 'a') string = r.type();
-                    in.string_args.push_back(string);
-                    in.operands.push_back(r.operand());
-                }
-                if (b.result) in.operands.push_back(r.operand());
-                break;
-            }
-            }
-        }
-    }
-    in.end = r.pos();
-    return !r.failed;
-}
 
 std::string hex(uint32_t v) {
     char text[16];
@@ -214,19 +44,19 @@ private:
     std::string at(uint32_t pos) const;
     bool in_main(uint32_t pos) const { return pos < m_mainEnd; }
     void base_into(Frame f, const std::string& reg);
-    void address_into(const Operand& o, Frame f, const std::string& reg, int size);
-    std::string location(const Operand& o, Frame f, const std::string& reg, int size);
-    void number_into(const Operand& o, const std::string& reg);
-    void store_number_from_r7(const Operand& d, Frame f = Frame::current);
+    void address_into(const CodeOperand& o, Frame f, const std::string& reg, int size);
+    std::string location(const CodeOperand& o, Frame f, const std::string& reg, int size);
+    void number_into(const CodeOperand& o, const std::string& reg);
+    void store_number_from_r7(const CodeOperand& d, Frame f = Frame::current);
     void translate(const Instruction& in);
     void operator_code(const Instruction& in);
     void test_code(const Instruction& in, const char* jump_when_taken);
     void skip_jump(const std::string& skip_when);
     bool fusable() const;
-    Operand known_value(const Operand& o) const;
+    CodeOperand known_value(const CodeOperand& o) const;
     std::string jump_not_skipped() const;
     // keep: the biased right side stays in cd_t0 for a second compare.
-    void biased_compare(const Operand& left, const Operand& right, const std::string& l,
+    void biased_compare(const CodeOperand& left, const CodeOperand& right, const std::string& l,
                         const std::string& r, bool keep = false);
     void builtin_code(const Instruction& in);
     void print_list(const Instruction& in, bool xprint);
@@ -275,17 +105,17 @@ void Generator::base_into(Frame f, const std::string& reg) {
 
 // The operand's address (an offset in machine memory) into reg. Only R7 and
 // reg change.
-void Generator::address_into(const Operand& o, Frame f, const std::string& reg, int size) {
+void Generator::address_into(const CodeOperand& o, Frame f, const std::string& reg, int size) {
     bool fixed = (f == Frame::current || f == Frame::caller) && m_mainFixed && in_main(m_pos);
     std::string main = "cd_vars+q_globals";
-    switch (o.kind) {
-    case Kind::global:
+    switch (o.form) {
+    case OperandForm::global:
         line("mov " + reg + ", #cd_vars+" + std::to_string(o.value));
         return;
-    case Kind::image:
+    case OperandForm::image:
         line("mov " + reg + ", #q_img+" + std::to_string(o.address));
         return;
-    case Kind::local:
+    case OperandForm::local:
         if (fixed) {
             line("mov " + reg + ", #" + main + "+" + std::to_string(o.value));
         } else {
@@ -293,8 +123,8 @@ void Generator::address_into(const Operand& o, Frame f, const std::string& reg, 
             line("add " + reg + ", #" + std::to_string(o.value));
         }
         return;
-    case Kind::local_indirect:
-    case Kind::global_indirect: {
+    case OperandForm::local_indirect:
+    case OperandForm::global_indirect: {
         line("push r6");
         line("push r5");
         if (fixed) {
@@ -304,7 +134,7 @@ void Generator::address_into(const Operand& o, Frame f, const std::string& reg, 
         }
         line("mov r7, r6");
         line("add r7, #" + std::to_string(o.value));
-        if (o.kind == Kind::global_indirect) line("mov r6, #cd_vars");
+        if (o.form == OperandForm::global_indirect) line("mov r6, #cd_vars");
         line("mov r5, #" + std::to_string(size));
         line("call #rt_indirect");
         line("pop r5");
@@ -319,16 +149,16 @@ void Generator::address_into(const Operand& o, Frame f, const std::string& reg, 
 
 // An operand text for a 16-bit access: an immediate, a direct address, or
 // [reg] after its address has been put there.
-std::string Generator::location(const Operand& o, Frame f, const std::string& reg, int size) {
+std::string Generator::location(const CodeOperand& o, Frame f, const std::string& reg, int size) {
     bool fixed = (f == Frame::current || f == Frame::caller) && m_mainFixed && in_main(m_pos);
-    switch (o.kind) {
-    case Kind::immediate:
+    switch (o.form) {
+    case OperandForm::immediate:
         return "#" + std::to_string(o.value);
-    case Kind::global:
+    case OperandForm::global:
         return "[cd_vars+" + std::to_string(o.value) + "]";
-    case Kind::image:
+    case OperandForm::image:
         return "[q_img+" + std::to_string(o.address) + "]";
-    case Kind::local:
+    case OperandForm::local:
         if (fixed) return "[cd_vars+q_globals+" + std::to_string(o.value) + "]";
         [[fallthrough]];
     default:
@@ -338,8 +168,8 @@ std::string Generator::location(const Operand& o, Frame f, const std::string& re
 }
 
 // A numeric operand's value, sign-extended to 32 bits, into reg (R7 changes too).
-void Generator::number_into(const Operand& o, const std::string& reg) {
-    if (o.kind == Kind::immediate) {
+void Generator::number_into(const CodeOperand& o, const std::string& reg) {
+    if (o.form == OperandForm::immediate) {
         line("mov " + reg + ", #" + hex(uint32_t(int32_t(int16_t(o.value)))));
         return;
     }
@@ -352,8 +182,8 @@ void Generator::number_into(const Operand& o, const std::string& reg) {
 }
 
 // Stores the low 16 bits of R7 at d.
-void Generator::store_number_from_r7(const Operand& d, Frame f) {
-    if (d.kind == Kind::local_indirect || d.kind == Kind::global_indirect) {
+void Generator::store_number_from_r7(const CodeOperand& d, Frame f) {
+    if (d.form == OperandForm::local_indirect || d.form == OperandForm::global_indirect) {
         line("mov.u16 [cd_t1], r7");
         std::string loc = location(d, f, "r4", NUMBER_SIZE);
         line("mov.u16 " + loc + ", [cd_t1]");
@@ -368,14 +198,14 @@ uint32_t Generator::frame_extent(uint32_t entry) const {
     uint32_t extent = 0;
     for (const Instruction& in : m_code) {
         if (in.pos < entry || in.pos >= end) continue;
-        auto see = [&](const Operand& o) {
-            if (o.kind == Kind::local || o.kind == Kind::local_indirect)
+        auto see = [&](const CodeOperand& o) {
+            if (o.form == OperandForm::local || o.form == OperandForm::local_indirect)
                 extent = std::max<uint32_t>(extent, o.value + NUMBER_SIZE);
         };
-        for (const Operand& o : in.operands)
+        for (const CodeOperand& o : in.operands)
             see(o);
-        for (const Item& i : in.items)
-            if (i.operand.kind == Kind::local)
+        for (const ListItem& i : in.items)
+            if (i.operand.form == OperandForm::local)
                 extent = std::max<uint32_t>(extent, i.operand.value +
                                                         (i.string ? STRING_SIZE : NUMBER_SIZE));
             else
@@ -403,7 +233,7 @@ const char* relation_jump(uint8_t op) {
 
 // Two-operand and unary operators: R, L, D (or X, D).
 void Generator::operator_code(const Instruction& in) {
-    const std::vector<Operand>& o = in.operands;
+    const std::vector<CodeOperand>& o = in.operands;
     const uint8_t op = in.op;
     if (op == OP_POS || op == OP_NEG || op == OP_NOT) {
         std::string x = location(o[0], Frame::current, "r5", NUMBER_SIZE);
@@ -451,9 +281,9 @@ void Generator::operator_code(const Instruction& in) {
     std::string r = location(o[0], Frame::current, "r5", NUMBER_SIZE);
     std::string l = location(o[1], Frame::current, "r6", NUMBER_SIZE);
     std::string d = location(o[2], Frame::current, "r4", NUMBER_SIZE);
-    bool in_place = o[1].kind == o[2].kind && o[1].value == o[2].value &&
-                    o[1].kind != Kind::immediate && o[1].kind != Kind::local_indirect &&
-                    o[1].kind != Kind::global_indirect;
+    bool in_place =
+        o[1].form == o[2].form && o[1].value == o[2].value && o[1].form != OperandForm::immediate &&
+        o[1].form != OperandForm::local_indirect && o[1].form != OperandForm::global_indirect;
     auto simple = [&](const char* mnemonic) {
         if (in_place) {
             // D is L: one instruction on the variable itself.
@@ -547,16 +377,16 @@ void Generator::operator_code(const Instruction& in) {
 
 // Compares two numbers as signed 16-bit values: both biased by 0x8000 and
 // compared unsigned (the machine's signed compare is 32-bit only).
-void Generator::biased_compare(const Operand& left, const Operand& right, const std::string& l,
-                               const std::string& r, bool keep) {
+void Generator::biased_compare(const CodeOperand& left, const CodeOperand& right,
+                               const std::string& l, const std::string& r, bool keep) {
     (void)left;
     line("mov.u16 r7, " + l);
     line("add.u16 r7, #0x8000");
-    if (right.kind == Kind::immediate && !keep) {
+    if (right.form == OperandForm::immediate && !keep) {
         line("cmp.u16 r7, #" + std::to_string(uint16_t(right.value + 0x8000)));
         return;
     }
-    if (right.kind == Kind::immediate) {
+    if (right.form == OperandForm::immediate) {
         line("mov.u16 [cd_t0], #" + std::to_string(uint16_t(right.value + 0x8000)));
     } else {
         line("mov.u16 [cd_t0], " + r);
@@ -570,16 +400,16 @@ void Generator::biased_compare(const Operand& left, const Operand& right, const 
 // that OP_JMP, the two become one jump on the opposite condition.
 // The operand itself, or the immediate an OP_MOV right before this instruction
 // stored in it, when no jump can enter between the two.
-Operand Generator::known_value(const Operand& o) const {
-    if (o.kind != Kind::local && o.kind != Kind::global) return o;
+CodeOperand Generator::known_value(const CodeOperand& o) const {
+    if (o.form != OperandForm::local && o.form != OperandForm::global) return o;
     for (size_t i = m_index; i-- > 0;) {
         if (m_entries_all.count(m_code[i + 1].pos)) break;
         const Instruction& in = m_code[i];
-        if (in.op != OP_MOV || in.string || in.operands[0].kind != Kind::immediate) break;
-        const Operand& d = in.operands[1];
-        if (d.kind == o.kind && d.value == o.value) return in.operands[0];
+        if (in.op != OP_MOV || in.string || in.operands[0].form != OperandForm::immediate) break;
+        const CodeOperand& d = in.operands[1];
+        if (d.form == o.form && d.value == o.value) return in.operands[0];
         // A store to an overlapping slot would change the value: stop there.
-        if (d.kind == o.kind && d.value + 1 >= o.value && d.value <= o.value + 1) break;
+        if (d.form == o.form && d.value + 1 >= o.value && d.value <= o.value + 1) break;
     }
     return o;
 }
@@ -616,7 +446,7 @@ void Generator::test_code(const Instruction& in, const char* skip_when) {
 
 void Generator::print_list(const Instruction& in, bool xprint) {
     if (xprint) line("call #rt_xp_begin");
-    for (const Item& item : in.items) {
+    for (const ListItem& item : in.items) {
         if (item.string) {
             address_into(item.operand, Frame::current, "r7", STRING_SIZE);
             line(xprint ? "call #rt_xp_str" : "call #rt_print_str");
@@ -674,14 +504,14 @@ void Generator::builtin_code(const Instruction& in) {
     bool has_result = b.result != 0;
     bool string_result = b.result == 2;
     // CHR$ writes its string: the result's address goes in as a second argument.
-    std::vector<std::pair<Operand, bool>> list; // operand, string
+    std::vector<std::pair<CodeOperand, bool>> list; // operand, string
     for (size_t i = 0; i < args; ++i)
         list.push_back({in.operands[i], in.string_args[i]});
     if (string_result) list.push_back({in.operands[args], true});
     // Load the last argument first: only R7 is scratch for the ones after it.
     for (size_t i = list.size(); i-- > 0;) {
         std::string reg = regs[i];
-        const Operand& o = list[i].first;
+        const CodeOperand& o = list[i].first;
         if (list[i].second)
             address_into(o, Frame::current, reg, STRING_SIZE);
         else
@@ -705,7 +535,7 @@ void Generator::builtin_code(const Instruction& in) {
 }
 
 void Generator::translate(const Instruction& in) {
-    const std::vector<Operand>& o = in.operands;
+    const std::vector<CodeOperand>& o = in.operands;
     switch (in.op) {
     case OP_CLS:
         line("call #txt_cls");
@@ -747,9 +577,9 @@ void Generator::translate(const Instruction& in) {
         std::string bb = location(o[1], Frame::current, "r5", NUMBER_SIZE);
         // The compiler sets the bound and the step just before the test; when
         // nothing jumps in between, their values are known here.
-        Operand bound = known_value(o[1]);
-        Operand step = known_value(o[2]);
-        if (step.kind == Kind::immediate) {
+        CodeOperand bound = known_value(o[1]);
+        CodeOperand step = known_value(o[2]);
+        if (step.form == OperandForm::immediate) {
             // A constant step: the direction is known.
             biased_compare(o[0], bound, a, bb);
             skip_jump(int16_t(step.value) >= 0 ? "jle" : "jge");
@@ -825,7 +655,7 @@ void Generator::translate(const Instruction& in) {
         return;
     case OP_INPUT:
     case OP_READ:
-        for (const Item& item : in.items) {
+        for (const ListItem& item : in.items) {
             address_into(item.operand, Frame::current, "r7",
                          item.string ? STRING_SIZE : NUMBER_SIZE);
             if (in.op == OP_READ)
@@ -930,10 +760,9 @@ DeviceCode Generator::run() {
             result.error = "the intermediate code has no end";
             return result;
         }
-        Reader r(m_bsc, pos, end);
-        Instruction in;
-        if (!decode(r, in)) {
-            result.error = "unknown intermediate instruction at " + hex(pos);
+        Instruction in = decode_instruction(m_bsc.data(), end, pos);
+        if (!in.sound()) {
+            result.error = decode_fault_text(in);
             return result;
         }
         m_code.push_back(in);

@@ -35,6 +35,7 @@ LAYERS = [
     ("mordo", ["quillo", "tools/zqasm", "platform"]),
     ("flsmake", ["platform"]),
     ("bench", ["tessel", "image", "raster", "platform"]),
+    ("tests", ["platform"]),
     ("fuzz", ["interp", "compiler", "halden/device", "icode", "simvm", "tessel", "ventra",
               "flsmake", "image", "raster", "platform"]),
 ]

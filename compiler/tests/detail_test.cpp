@@ -66,6 +66,9 @@ TEST(CompileDetail, NamesTheCauseBesideTheMessage) {
         {"FOR I = 1 TO 3\nPRINT I\nEND\n", "源程序中有对象不匹配", "第1行的 FOR 缺少对应的 NEXT"},
         {"N = 1\nDO\nIF N THEN\nEND IF\nEND\n", "源程序中有对象不匹配",
          "第2行的 DO 缺少对应的 LOOP"},
+        // The first line's last bytes, past 512, are the compiler's line 2.
+        {std::string(509, ' ') + "CLS" + "REM rest\nN = 1\nDO\nIF N THEN\nEND IF\nEND\n",
+         "源程序中有对象不匹配", "第4行的 DO 缺少对应的 LOOP"},
         {"DECLARE SUB P()\nP()\nEND\n", "第2行:使用的函数没有定义", "P 只有声明或调用，没有定义"},
         {"GOTO LATER\nEND\n", "第1行:使用的函数没有定义", "标签 LATER 没有定义"},
         {"END\n\nGOSUB 30\n", "第3行:使用的函数没有定义", "标签 30 没有定义"},

@@ -80,6 +80,20 @@ TEST(ProgramWarnings, EachConstructWithItsLine) {
             << c.source << listed(c.source);
 }
 
+// A line of more than 512 bytes is two lines to the compiler, its rest the next
+// one; a warning names the line as the compiler's messages do.
+TEST(ProgramWarnings, LinesCountAsTheCompilerCountsThem) {
+    const std::string full = std::string(509, ' ') + "CLS";
+    for (const std::string& rest : {std::string(), std::string("REM the rest")}) {
+        const std::string first_line = full + rest + "\n";
+        const std::string line = rest.empty() ? "3" : "4";
+        EXPECT_EQ(first(first_line + "A$ = \"x\"\nIF A$ = \"q\" THEN PRINT 1\nEND\n", 3),
+                  line + ":IF ");
+        EXPECT_EQ(compile_source(first_line + "A$ = \"x\"\nQUIT = 1\nEND\n").message,
+                  "第" + line + "行:解析错误");
+    }
+}
+
 TEST(ProgramWarnings, CleanProgramsDrawNone) {
     const std::string clean[] = {
         "A$ = \"x\"\nIF A$ = \"Q\" THEN PRINT \"lower case is fine here\"\nEND\n",

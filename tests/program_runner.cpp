@@ -1,0 +1,326 @@
+// Runs one Quillo test program and compares what it does with the expectations
+// written inside it (tests/programs/README.md gives the format):
+//
+//   program_runner --halden HALDEN FILE.bas
+//       compiles and runs it with halden --compile and halden --run;
+//   program_runner --halden HALDEN --device QUILLO MORDO SIMVM FILE.bas
+//       also builds it with Quillo and Mordo and runs it with simvm --run, which
+//       must show the same lines and the same screen and end the same way.
+//
+// Prints what differs and exits 1 when anything does, 0 when all agrees.
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/gb2312.h"
+#include "platform/png_file.h"
+#include "platform/testing/temp_dir.h"
+
+namespace {
+struct Expectations {
+    std::vector<std::string> lines; // ' expect:, one XPRINT line each, UTF-8
+    std::string end;                // ' end: the end text, or "code N"; empty for a normal end
+    std::string keys;               // ' keys:
+    std::string screen;             // ' screen: a PNG beside the file
+    std::string only;               // ' only: halden or device
+    std::string program;            // ' program: another source, from the repository root
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool valid_utf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        if (n == 9 || text.size() - i <= n) return false;
+        for (size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// A directive is a comment line "' name: value". The values of a file that is
+// not UTF-8 are read as GB2312.
+bool parse(const std::string& source, Expectations& e, std::string& error) {
+    std::string text = source;
+    if (!valid_utf8(source) && !gb2312_to_utf8(source, text)) {
+        error = "the file is neither UTF-8 nor GB2312 text";
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("' ", 0) != 0) continue;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(2, colon - 2);
+        std::string value = line.substr(colon + 1);
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        if (name == "expect")
+            e.lines.push_back(value);
+        else if (name == "end")
+            e.end = value;
+        else if (name == "keys")
+            e.keys = value;
+        else if (name == "screen")
+            e.screen = value;
+        else if (name == "only")
+            e.only = value;
+        else if (name == "program")
+            e.program = value;
+    }
+    if (!e.only.empty() && e.only != "halden" && e.only != "device") {
+        error = "' only: takes halden or device, not " + e.only;
+        return false;
+    }
+    return true;
+}
+
+// The program as the compiler is to see it. Quillo takes no line that is only
+// a ' comment, so the lines that start with ' (the directives and notes) are
+// blanked; the others keep the numbers they have in the file.
+std::string compiled_text(const std::string& source) {
+    std::string text;
+    size_t at = 0;
+    while (at < source.size()) {
+        size_t end = source.find('\n', at);
+        end = end == std::string::npos ? source.size() : end + 1;
+        std::string_view line(source.data() + at, end - at);
+        if (line.substr(0, 1) == "'")
+            text += line.back() == '\n' ? "\n" : "";
+        else
+            text += line;
+        at = end;
+    }
+    return text;
+}
+
+struct Output {
+    int status = -1; // exit status, -1 when the program did not end by itself
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(int fd) {
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    close(fd);
+    return text;
+}
+
+// Runs a program in a directory; its standard output and error are kept apart.
+Output run(const std::string& program, const std::vector<std::string>& arguments,
+           const std::string& directory) {
+    Output result;
+    std::string out_name = directory + "/.out-XXXXXX", err_name = directory + "/.err-XXXXXX";
+    int out = mkstemp(out_name.data());
+    int err = mkstemp(err_name.data());
+    if (out < 0 || err < 0) return result;
+    unlink(out_name.c_str());
+    unlink(err_name.c_str());
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out, 1);
+        dup2(err, 2);
+        int none = open("/dev/null", O_RDONLY);
+        dup2(none, 0);
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = slurp(out);
+    result.err = slurp(err);
+    return result;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// The text halden writes when the run ends with an error, without the line
+// ("第N行:") it puts before it.
+std::string end_text(const std::string& err) {
+    std::string text = err;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    const std::string mark = "行:";
+    size_t at = text.find(mark);
+    if (text.rfind("第", 0) == 0 && at != std::string::npos) text.erase(0, at + mark.size());
+    return text;
+}
+
+// simvm's own line behind the program's output.
+std::string without_end_message(std::string output) {
+    const std::string end = "程序运行结束，按任意键退出！\n";
+    if (output.size() >= end.size() &&
+        output.compare(output.size() - end.size(), end.size(), end) == 0)
+        output.erase(output.size() - end.size());
+    if (!output.empty() && output.back() == '\n' &&
+        (output.size() == 1 || output[output.size() - 2] == '\n'))
+        output.pop_back();
+    return output;
+}
+
+class Check {
+public:
+    void equal(const std::string& what, const std::string& got, const std::string& want) {
+        if (got == want) return;
+        std::cout << what << " differs\n  expected: " << shown(want)
+                  << "\n  got:      " << shown(got) << "\n";
+        m_failed = true;
+    }
+    void fail(const std::string& what) {
+        std::cout << what << "\n";
+        m_failed = true;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    static std::string shown(const std::string& text) {
+        std::string out = "\"";
+        for (char c : text)
+            out += c == '\n' ? std::string("\\n") : std::string(1, c);
+        return out + "\"";
+    }
+    bool m_failed = false;
+};
+
+bool same_picture(const std::string& a, const std::string& b, Check& check,
+                  const std::string& what) {
+    PngImage pa, pb;
+    std::string reason;
+    if (!read_png_file(a, pa, &reason) || !read_png_file(b, pb, &reason)) {
+        check.fail(what + ": " + reason);
+        return false;
+    }
+    if (pa.width != pb.width || pa.height != pb.height || pa.channels != pb.channels ||
+        pa.pixels != pb.pixels) {
+        check.fail(what + " differ");
+        return false;
+    }
+    return true;
+}
+
+int usage() {
+    std::cerr << "usage: program_runner --halden HALDEN [--device QUILLO MORDO SIMVM] FILE.bas\n";
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string halden, quillo, mordo, simvm, file;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--halden" && i + 1 < argc) {
+            halden = argv[++i];
+        } else if (a == "--device" && i + 3 < argc) {
+            quillo = argv[++i];
+            mordo = argv[++i];
+            simvm = argv[++i];
+        } else if (file.empty() && a[0] != '-') {
+            file = a;
+        } else {
+            return usage();
+        }
+    }
+    if (halden.empty() || file.empty()) return usage();
+    const bool device = !quillo.empty();
+
+    Expectations e;
+    std::string error;
+    std::string source = read_file(file);
+    if (source.empty() || !parse(source, e, error)) {
+        std::cout << file << ": " << (error.empty() ? "cannot be read" : error) << "\n";
+        return 1;
+    }
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (!e.program.empty()) {
+        // The repository root lies two folders above tests/programs/.
+        source = read_file((folder / ".." / ".." / e.program).string());
+        if (source.empty()) {
+            std::cout << e.program << " cannot be read\n";
+            return 1;
+        }
+    }
+    TempDir dir;
+    std::ofstream(dir.file("p.bas"), std::ios::binary) << compiled_text(source);
+    Check check;
+
+    Output compiled = run(halden, {"--compile", "p.bas", "p.bsc"}, dir.path());
+    if (compiled.status != 0) {
+        std::cout << "halden --compile refused it: " << compiled.out << compiled.err;
+        return 1;
+    }
+    std::vector<std::string> keys;
+    if (!e.keys.empty()) keys = {"--keys", e.keys};
+    std::vector<std::string> args{"--run", "p.bsc", "--screen", "a.png", "--timeout", "10"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Output h = run(halden, args, dir.path());
+
+    // An end text comes with its end code, written on standard error; "code N"
+    // names an end without a text by the exit status.
+    std::string want_end = e.end.empty() ? "code 0" : e.end;
+    std::string got_end = h.err.empty() ? "code " + std::to_string(h.status) : end_text(h.err);
+    if (!device) {
+        check.equal("halden's end", got_end, want_end);
+        check.equal("halden's message lines", h.out, joined(e.lines));
+        if (!e.screen.empty())
+            same_picture(dir.file("a.png"), (folder / e.screen).string(), check,
+                         "halden's screen and " + e.screen);
+        return check.failed() ? 1 : 0;
+    }
+
+    Output q = run(quillo, {"p.bas"}, dir.path());
+    if (q.status != 0) {
+        std::cout << "Quillo refused it: " << q.out << q.err;
+        return 1;
+    }
+    Output m = run(mordo, {"p.obj", "p.zqe"}, dir.path());
+    if (m.status != 0) {
+        std::cout << "Mordo refused it: " << m.out << m.err;
+        return 1;
+    }
+    args = {"--run", "p.zqe", "--screen", "b.png", "--timeout", "10"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Output s = run(simvm, args, dir.path());
+    // simvm ends with 0 after any end of the program and shows the end text on
+    // the screen; only a time-out and used-up keys have their own status.
+    std::string device_end = want_end == "code 124" || want_end == "code 125" ? want_end : "code 0";
+    check.equal("simvm's end", "code " + std::to_string(s.status), device_end);
+    check.equal("simvm's message lines", without_end_message(s.out), joined(e.lines));
+    if (e.only != "device") {
+        // The same program on the two paths: the same lines, the same screen.
+        check.equal("simvm's message lines against halden's", without_end_message(s.out), h.out);
+        same_picture(dir.file("a.png"), dir.file("b.png"), check, "halden's and simvm's screens");
+        if (!e.screen.empty())
+            same_picture(dir.file("b.png"), (folder / e.screen).string(), check,
+                         "simvm's screen and " + e.screen);
+    }
+    return check.failed() ? 1 : 0;
+}

@@ -1,0 +1,8 @@
+
+PRINT "gone"
+CLS
+LOCATE(9, 30)
+PRINT "!"
+LOCATE(0, 0)
+PRINT "top"
+END

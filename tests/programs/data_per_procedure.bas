@@ -1,0 +1,25 @@
+' expect: 10
+' expect: 10
+' expect: 1;2
+' expect: 1
+' expect: 10
+' expect: 10
+DECLARE SUB P()
+DATA 1, 2
+READ A
+P()
+READ B
+XPRINT A; B
+RESTORE
+READ C
+XPRINT C
+P()
+END
+SUB P()
+DATA 10, 20
+READ X
+XPRINT X
+RESTORE
+READ Y
+XPRINT Y
+END SUB

@@ -1,0 +1,40 @@
+' expect: 3
+' expect: 0
+' expect: 5
+' expect: 8
+' expect: 10
+' expect: 7
+' expect: once
+N = 0
+DO WHILE N < 3
+INC N
+LOOP
+XPRINT N
+DO UNTIL N = 0
+DEC N
+LOOP
+XPRINT N
+DO
+INC N
+LOOP WHILE N < 5
+XPRINT N
+DO
+INC N
+LOOP UNTIL N >= 8
+XPRINT N
+DO
+INC N
+IF N = 10 THEN EXIT DO
+LOOP
+XPRINT N
+WHILE N > 7
+DEC N
+WEND
+XPRINT N
+DO WHILE N > 100
+XPRINT "never"
+LOOP
+DO
+XPRINT "once"
+LOOP WHILE N > 100
+END

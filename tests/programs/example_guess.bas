@@ -1,0 +1,3 @@
+' program: examples/guess.bas
+' end: code 125
+' keys: {UP}{UP}{DOWN}{UP}

@@ -1,0 +1,2 @@
+' program: examples/scores.bas
+' keys: 3

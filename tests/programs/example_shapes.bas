@@ -1,0 +1,2 @@
+' program: examples/shapes.bas
+' keys: a

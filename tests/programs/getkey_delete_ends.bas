@@ -1,0 +1,5 @@
+' end: code 30
+' keys: {DEL}
+K = GETKEY()
+XPRINT K
+END

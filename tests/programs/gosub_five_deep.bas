@@ -1,0 +1,15 @@
+' expect: five
+' expect: done
+GOSUB 1
+XPRINT "done"
+END
+1 GOSUB 2
+RETURN
+2 GOSUB 3
+RETURN
+3 GOSUB 4
+RETURN
+4 GOSUB 5
+RETURN
+5 XPRINT "five"
+RETURN

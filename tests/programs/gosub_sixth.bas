@@ -1,0 +1,17 @@
+' expect: five
+' end: Nesting Too Many
+GOSUB 1
+END
+1 GOSUB 2
+RETURN
+2 GOSUB 3
+RETURN
+3 GOSUB 4
+RETURN
+4 GOSUB 5
+RETURN
+5 XPRINT "five"
+GOSUB 6
+RETURN
+6 XPRINT "six"
+RETURN

@@ -1,0 +1,7 @@
+' expect: 12;0;Yo
+' keys: 12a{ENTER}-{ENTER}Hi{LEFT}o{DEL}{DEL}{DEL}Yo{ENTER}
+INPUT A
+INPUT B
+INPUT S$
+XPRINT A; B; S$
+END

@@ -1,0 +1,5 @@
+' end: Zero Divided!
+PRINT "before"
+A = 0
+A = 1 / A
+END

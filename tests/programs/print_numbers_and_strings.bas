@@ -1,0 +1,5 @@
+
+PRINT 1; -23; "abc"
+PRINT
+PRINT "x"
+END

@@ -1,0 +1,8 @@
+
+FOR I = 1 TO 8
+PRINT I; "中文abc中文中"; I * 1000
+NEXT I
+PRINT "123456789012345678中x"
+LOCATE(3, 7)
+PRINT "here"; 5
+END

@@ -1,0 +1,8 @@
+' expect: 1;2
+' end: READ OVERFLOW
+DATA 1, 2
+READ A, B
+XPRINT A; B
+READ C
+XPRINT C
+END

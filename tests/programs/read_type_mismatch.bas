@@ -1,0 +1,5 @@
+' end: READ TYPE NO MATCH
+DATA 1, "X"
+READ A, B
+XPRINT A
+END

@@ -1,0 +1,4 @@
+' expect: 1
+RETURN
+XPRINT 1
+END

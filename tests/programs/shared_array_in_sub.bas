@@ -1,0 +1,11 @@
+' expect: 0;9;25
+DECLARE SUB FILL(N)
+DIM SHARED V(5)
+FILL(5)
+XPRINT V(0); V(3); V(5)
+END
+SUB FILL(N)
+FOR I = 0 TO N
+V(I) = I * I
+NEXT I
+END SUB

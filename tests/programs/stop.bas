@@ -1,0 +1,6 @@
+' expect: 1
+' end: ERROR
+XPRINT 1
+STOP
+XPRINT 2
+END

@@ -1,0 +1,4 @@
+' end: Var Too Long!
+A$ = "1234567890123456"
+B$ = A$ + A$
+END

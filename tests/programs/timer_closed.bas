@@ -1,0 +1,5 @@
+' end: code 125
+TIMEROPEN(1)
+TIMERCLOSE()
+K = GETKEY()
+END

@@ -1,0 +1,3 @@
+' expect: жа;5
+XPRINT "жа"; 5
+END
