@@ -347,8 +347,13 @@ void CEmulatorDlg::on_choose_dest() {
 
 void CEmulatorDlg::choose_source(const QString& path) {
     update_data(true);
+    // A destination named after the old source follows the new one; one the user
+    // typed or chose stays.
+    const bool derived =
+        m_destPath.isEmpty() || (!m_sourcePath.isEmpty() &&
+                                 m_destPath == default_destination(m_sourcePath).left(MAX_CHARS));
     m_sourcePath = path.left(MAX_CHARS);
-    if (m_destPath.isEmpty()) m_destPath = default_destination(m_sourcePath).left(MAX_CHARS);
+    if (derived) m_destPath = default_destination(m_sourcePath).left(MAX_CHARS);
     update_data(false);
     CEmulatorApp::write_profile_string(PROFILE_SECTION, SOURCE_KEY, path);
     remember_recent_source(path);
@@ -419,9 +424,13 @@ void CEmulatorDlg::on_compile_and_run() {
     update_data(true);
     QFileInfo source(m_sourcePath);
     QFileInfo dest(m_destPath);
-    // A failed compile leaves the destination empty, and newer than the source.
+    // A failed compile leaves the destination empty, and newer than the source. A
+    // .bsc counts as current only when its line table says it was made from this
+    // source as it is now: another program's .bsc may well be newer.
     if (m_destPath.isEmpty() || !dest.exists() || dest.size() == 0 ||
-        (source.exists() && source.lastModified() > dest.lastModified())) {
+        (source.exists() && source.lastModified() > dest.lastModified()) ||
+        (!m_sourcePath.isEmpty() &&
+         !bsc_made_from(path_bytes(m_destPath, MAX_CHARS), path_bytes(m_sourcePath, MAX_CHARS)))) {
         on_compile();
         if (!m_compileSucceeded) return;
     }

@@ -82,11 +82,12 @@ public:
     void on_choose_dest();
     void on_compile();
     void on_run_stop();
-    // F5: compiles when the source is newer than the destination or the
-    // destination is missing, then runs unless the compile failed.
+    // F5: compiles when the destination is missing, older than the source or not
+    // made from this source as it is now, then runs unless the compile failed.
     void on_compile_and_run();
     // A source chosen by the file chooser, a drop or the recent list: fills an
-    // empty destination, and is remembered as the last and a recent source.
+    // empty destination or one named after the previous source, and is
+    // remembered as the last and a recent source.
     void choose_source(const QString& path);
     void choose_dest(const QString& path);
     // The run notification: NOTIFY_RUN_ENDED or NOTIFY_MESSAGE.

@@ -47,7 +47,8 @@ private slots:
     void zoom_grows_the_dialog_and_is_remembered();
     void f5_compiles_a_newer_source_then_runs();
     void dropped_files_choose_the_source_or_the_destination();
-    void a_chosen_source_fills_an_empty_destination();
+    void a_chosen_source_renames_a_derived_destination();
+    void f5_runs_a_destination_only_when_made_from_the_source();
     void recent_sources_are_kept_in_the_profile();
     void closing_does_not_wait_for_a_delay();
 
@@ -461,16 +462,77 @@ void EmulatorDlgTest::dropped_files_choose_the_source_or_the_destination() {
     QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/b.txt"));
 }
 
-void EmulatorDlgTest::a_chosen_source_fills_an_empty_destination() {
+void EmulatorDlgTest::a_chosen_source_renames_a_derived_destination() {
     std::optional<QString> answer = QStringLiteral("/data/程序/first.bas");
     m_dialog->set_file_chooser([&](QWidget*, const FileChoice&) { return answer; });
     QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
     QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/程序/first.bsc"));
-    // A destination already given stays.
+    // A destination named after the old source follows the new one.
     answer = QStringLiteral("/data/second.txt");
     QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
     QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/second.txt"));
-    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/程序/first.bsc"));
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/second.bsc"));
+    // One the user typed or chose stays.
+    edit(IDC_DEST_PATH)->setText(QStringLiteral("/data/typed.bsc"));
+    answer = QStringLiteral("/data/third.bas");
+    QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/typed.bsc"));
+    answer = QStringLiteral("/data/chosen.bsc");
+    QTest::mouseClick(button(IDC_CHOOSE_DEST), Qt::LeftButton);
+    answer = QStringLiteral("/data/fourth.bas");
+    QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/chosen.bsc"));
+}
+
+void EmulatorDlgTest::f5_runs_a_destination_only_when_made_from_the_source() {
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    const QString guess = m_files->filePath(QStringLiteral("guess.bas"));
+    const QString shapes = m_files->filePath(QStringLiteral("shapes.bas"));
+    const QString dest = m_files->filePath(QStringLiteral("guess.bsc"));
+    write_source(QStringLiteral("shapes.bas"), "XPRINT \"SHAPES\"\nEND\n");
+    write_source(QStringLiteral("guess.bas"), "XPRINT \"GUESS\"\nEND\n");
+    auto f5_shows = [&](const QString& shown) {
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        QVERIFY(m_dialog->run_pending());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+        QCOMPARE(message(), shown);
+    };
+    std::optional<QString> answer = guess;
+    m_dialog->set_file_chooser([&](QWidget*, const FileChoice&) { return answer; });
+    QTest::keyClick(m_dialog.get(), Qt::Key_O, Qt::ControlModifier);
+    f5_shows(QStringLiteral("GUESS"));
+
+    // Ctrl+O picks shapes.bas, older than guess.bsc: its own program runs.
+    answer = shapes;
+    QTest::keyClick(m_dialog.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), m_files->filePath(QStringLiteral("shapes.bsc")));
+    f5_shows(QStringLiteral("SHAPES"));
+
+    // Into a destination the user names, newer than the source but made from
+    // another one.
+    edit(IDC_DEST_PATH)->setText(dest);
+    f5_shows(QStringLiteral("SHAPES"));
+    // Now current: run as it is.
+    const QDateTime compiled = QFileInfo(dest).lastModified();
+    QTest::qWait(20);
+    f5_shows(QStringLiteral("SHAPES"));
+    QCOMPARE(QFileInfo(dest).lastModified(), compiled);
+
+    // A table that names no source, as older ones do: compiled again.
+    QFile table(dest + QStringLiteral(".lines"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QList<QByteArray> rows = table.readAll().split('\n');
+    table.close();
+    QCOMPARE(rows.value(0), QByteArray("quillo-lines 2"));
+    rows[0] = "quillo-lines 1";
+    rows.removeAt(2);
+    QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    table.write(rows.join('\n'));
+    table.close();
+    f5_shows(QStringLiteral("SHAPES"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QVERIFY(table.readLine().startsWith("quillo-lines 2"));
 }
 
 void EmulatorDlgTest::recent_sources_are_kept_in_the_profile() {
