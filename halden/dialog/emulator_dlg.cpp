@@ -34,6 +34,7 @@
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "gui/file_filters.h"
+#include "gui/window_popups.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
@@ -150,6 +151,7 @@ CEmulatorDlg::CEmulatorDlg(const QString& font_directory, QWidget* parent)
     setWindowIcon(app_icon());
     setFont(dialog_font());
     setAcceptDrops(true);
+    close_popups_with(this);
     create_controls();
     create_actions();
     m_zoom =

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -51,6 +52,7 @@ private slots:
     void f5_runs_a_destination_only_when_made_from_the_source();
     void recent_sources_are_kept_in_the_profile();
     void closing_does_not_wait_for_a_delay();
+    void closing_from_outside_closes_the_context_menu();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -572,6 +574,32 @@ void EmulatorDlgTest::closing_does_not_wait_for_a_delay() {
     m_dialog->close();
     m_dialog.reset();
     QVERIFY2(closing.elapsed() < 500, qPrintable(QString::number(closing.elapsed())));
+}
+
+void EmulatorDlgTest::closing_from_outside_closes_the_context_menu() {
+    QObject timers; // cancels what is still pending when the test ends
+    bool menu_shown = false;
+    bool menu_left_open = false;
+    QTimer::singleShot(0, &timers, [&] {
+        const QPoint at(20, 20);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, m_dialog->mapToGlobal(at));
+        QApplication::sendEvent(m_dialog.get(), &open); // in the menu's own loop
+    });
+    QTimer::singleShot(200, &timers, [&] {
+        menu_shown = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        m_dialog->close(); // as the window manager closes it
+    });
+    // A menu left open keeps the dialog's loop from ending; this ends the test.
+    QTimer::singleShot(3000, &timers, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menu_left_open = true;
+            popup->close();
+        }
+    });
+    m_dialog->exec();
+    QVERIFY(menu_shown);
+    QVERIFY(!menu_left_open);
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 int main(int argc, char** argv) {
