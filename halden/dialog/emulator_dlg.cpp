@@ -443,6 +443,7 @@ void CEmulatorDlg::on_run_stop() {
     update_data(true);
     if (g_runState == RUN_IDLE) {
         set_run_path(path_bytes(m_destPath, RUN_PATH_SIZE - 1));
+        m_heldModifiers.clear();
         m_runPending = true;
         g_runState = RUN_REQUESTED;
     } else {
@@ -559,27 +560,57 @@ bool CEmulatorDlg::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::Drop) take_dropped(path);
         return true;
     }
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    // Held modifiers the user took to another window were meant for the program.
+    if (type == QEvent::WindowDeactivate && watched == this) {
+        if (g_runState != RUN_IDLE) give_to_program(m_heldModifiers.take());
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyRelease) {
+        // The program sees no releases; a modifier's ends its wait.
+        if (g_runState != RUN_IDLE && !key->isAutoRepeat()) {
+            uint32_t code = windows_virtual_key(key->key(), key->modifiers());
+            if (HeldModifiers::holds(code)) give_to_program(m_heldModifiers.released(code));
+        }
+        return false;
+    }
     if (type == QEvent::KeyPress) {
         m_capsLock.key_pressed(key->key(), key->modifiers(), key->text());
         g_capsLockOn = m_capsLock.on();
     }
     if (g_runState == RUN_IDLE || is_system_key(key->key(), key->modifiers())) return false;
-    if (is_dialog_key_while_running(key->key(), key->modifiers())) return false;
+    if (is_dialog_key_while_running(key->key(), key->modifiers())) {
+        m_heldModifiers.used_by_window(key->modifiers().testFlag(Qt::ControlModifier),
+                                       key->modifiers().testFlag(Qt::ShiftModifier));
+        return false;
+    }
     // While a program runs every other key is the program's, auto-repeats
     // included, and none reaches the dialog; keys Windows has no code for are
-    // dropped.
+    // dropped. Ctrl and Shift wait until the next key shows whether they belong
+    // to one of the dialog's own combinations.
     if (type == QEvent::KeyPress) {
-        if (uint32_t code = windows_virtual_key(key->key(), key->modifiers())) {
-            key_push(1, code, m_capsLock.on() ? 1 : 0);
-            signal_worker();
+        uint32_t code = windows_virtual_key(key->key(), key->modifiers());
+        if (HeldModifiers::holds(code)) {
+            m_heldModifiers.pressed(code);
+        } else if (code) {
+            std::vector<uint32_t> keys = m_heldModifiers.take();
+            keys.push_back(code);
+            give_to_program(keys);
         }
     }
     event->accept();
     return true;
+}
+
+void CEmulatorDlg::give_to_program(const std::vector<uint32_t>& codes) {
+    if (codes.empty()) return;
+    for (uint32_t code : codes)
+        key_push(1, code, m_capsLock.on() ? 1 : 0);
+    signal_worker();
 }
 
 void CEmulatorDlg::keyPressEvent(QKeyEvent* event) {

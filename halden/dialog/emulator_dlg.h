@@ -12,9 +12,11 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "gui/qt_key_map.h"
 #include "halden/device/emu_screen.h"
+#include "halden/dialog/held_modifiers.h"
 #include "platform/show_message.h"
 
 class QAction;
@@ -126,6 +128,8 @@ private:
     void take_dropped(const QString& path);
     void remember_recent_source(const QString& path);
     void show_key_map();
+    // Queues the keys for the running program and wakes it.
+    void give_to_program(const std::vector<uint32_t>& codes);
     // save: controls into the member strings; otherwise members into controls.
     void update_data(bool save);
     void update_controls();
@@ -165,6 +169,7 @@ private:
     int m_zoom = MIN_ZOOM;
     int m_timers[2] = {0, 0};
     CapsLockTracker m_capsLock;
+    HeldModifiers m_heldModifiers;
     FileChooser m_chooseFile = choose_with_file_dialog;
     MessageSink m_previousMessageSink;
     bool m_runPending = false;

@@ -39,6 +39,8 @@ private slots:
     void run_follows_the_run_state_and_shows_xprint();
     void stop_during_a_key_wait_ends_the_run_at_once();
     void keys_are_queued_while_running_and_not_while_idle();
+    void modifiers_of_the_dialogs_keys_never_reach_the_program_data();
+    void modifiers_of_the_dialogs_keys_never_reach_the_program();
     void a_file_choice_writes_the_profile_data();
     void a_file_choice_writes_the_profile();
     void the_emulated_screen_is_drawn_at_70_30_data();
@@ -224,6 +226,80 @@ void EmulatorDlgTest::keys_are_queued_while_running_and_not_while_idle() {
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
 }
 
+namespace {
+// One key event of a script: p press, r release, a auto-repeat (a press and
+// the release Qt sends before it).
+struct KeyStep {
+    char what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+} // namespace
+Q_DECLARE_METATYPE(QList<KeyStep>)
+
+void EmulatorDlgTest::modifiers_of_the_dialogs_keys_never_reach_the_program_data() {
+    QTest::addColumn<QList<KeyStep>>("steps");
+    QTest::addColumn<QList<uint32_t>>("queued");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("Ctrl alone") << QList<KeyStep>{{'p', Qt::Key_Control, ctrl},
+                                                  {'r', Qt::Key_Control, none}}
+                                << QList<uint32_t>{0x11};
+    QTest::newRow("Ctrl held, then a letter") << QList<KeyStep>{{'p', Qt::Key_Control, ctrl},
+                                                                {'a', Qt::Key_Control, ctrl},
+                                                                {'p', Qt::Key_A, ctrl},
+                                                                {'r', Qt::Key_A, ctrl},
+                                                                {'r', Qt::Key_Control, none}}
+                                              << QList<uint32_t>{0x11, 0x11, 0x41};
+    QTest::newRow("Shift and a letter") << QList<KeyStep>{{'p', Qt::Key_Shift, shift},
+                                                          {'p', Qt::Key_A, shift},
+                                                          {'r', Qt::Key_A, shift},
+                                                          {'r', Qt::Key_Shift, none}}
+                                        << QList<uint32_t>{0x10, 0x41};
+    QTest::newRow("Ctrl+plus, held long")
+        << QList<KeyStep>{{'p', Qt::Key_Control, ctrl},         {'a', Qt::Key_Control, ctrl},
+                          {'p', Qt::Key_Shift, ctrl | shift},   {'p', Qt::Key_Plus, ctrl | shift},
+                          {'a', Qt::Key_Plus, ctrl | shift},    {'r', Qt::Key_Plus, ctrl | shift},
+                          {'a', Qt::Key_Control, ctrl | shift}, {'r', Qt::Key_Shift, ctrl},
+                          {'r', Qt::Key_Control, none}}
+        << QList<uint32_t>{};
+    QTest::newRow("Ctrl+minus, then Shift alone")
+        << QList<KeyStep>{{'p', Qt::Key_Control, ctrl}, {'p', Qt::Key_Minus, ctrl},
+                          {'r', Qt::Key_Minus, ctrl},   {'r', Qt::Key_Control, none},
+                          {'p', Qt::Key_Shift, shift},  {'r', Qt::Key_Shift, none}}
+        << QList<uint32_t>{0x10};
+    QTest::newRow("Shift+F5 stops") << QList<KeyStep>{{'p', Qt::Key_Shift, shift},
+                                                      {'p', Qt::Key_F5, shift},
+                                                      {'r', Qt::Key_F5, shift},
+                                                      {'r', Qt::Key_Shift, none}}
+                                    << QList<uint32_t>{};
+}
+
+void EmulatorDlgTest::modifiers_of_the_dialogs_keys_never_reach_the_program() {
+    QFETCH(QList<KeyStep>, steps);
+    QFETCH(QList<uint32_t>, queued);
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    // A program that never reads a key: every key it is given stays queued.
+    compile_and_run("DO\nLOOP\nEND\n");
+    // Through the window, as the window system hands keys over: QTest's own
+    // presses would add presses of the modifiers.
+    QWindow* window = m_dialog->windowHandle();
+    for (const KeyStep& step : steps) {
+        if (step.what != 'p')
+            qt_handleKeyEvent(window, QEvent::KeyRelease, step.key, step.modifiers, QString(),
+                              step.what == 'a');
+        if (step.what != 'r')
+            qt_handleKeyEvent(window, QEvent::KeyPress, step.key, step.modifiers, QString(),
+                              step.what == 'a');
+    }
+    QList<uint32_t> got;
+    for (KeyEvent key{}; key_pop(key);)
+        got << key.code;
+    QCOMPARE(got, queued);
+}
+
 void EmulatorDlgTest::a_file_choice_writes_the_profile_data() {
     QTest::addColumn<int>("button_id");
     QTest::addColumn<int>("edit_id");
@@ -379,9 +455,8 @@ void EmulatorDlgTest::zoom_grows_the_dialog_and_is_remembered() {
     QTest::keyClick(m_dialog.get(), Qt::Key_Equal, Qt::ControlModifier);
     QCOMPARE(m_dialog->zoom(), 4);
     QTest::keyClick(m_dialog.get(), Qt::Key_Minus, Qt::ControlModifier);
-    // The program saw Ctrl alone, as it always did, and none of the zoom keys.
-    for (KeyEvent got{}; key_pop(got);)
-        QCOMPARE(got.code, uint32_t(0x11));
+    // The program saw none of the zoom keys, not even their Ctrl.
+    QCOMPARE(key_count(), 0);
 
     m_dialog.reset();
     m_dialog = std::make_unique<CEmulatorDlg>(QStringLiteral(HALDEN_FONT_DIR));
@@ -405,9 +480,8 @@ void EmulatorDlgTest::f5_compiles_a_newer_source_then_runs() {
     QTest::keyClick(m_dialog.get(), Qt::Key_F5, Qt::ShiftModifier);
     QCOMPARE(g_runState.load(), RUN_IDLE);
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
-    // Shift reached the program before the stop, F5 did not.
-    for (KeyEvent got{}; key_pop(got);)
-        QCOMPARE(got.code, uint32_t(0x10));
+    // Neither Shift nor F5 reached the program.
+    QCOMPARE(key_count(), 0);
 
     // The destination is newer: run without compiling.
     const QDateTime compiled = QFileInfo(dest).lastModified();
