@@ -5,20 +5,23 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QToolTip>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -670,9 +673,19 @@ void CEmulatorDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CEmulatorDlg::show_key_map() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("按键对照"), QString::fromUtf8(KEY_LEGEND),
-                    QMessageBox::Ok, this);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // A box of its own: a message box without an icon keeps the icon's column on
+    // the left, and its long lines run up against the right edge.
+    QDialog box(this);
+    box.setWindowTitle(QStringLiteral("按键对照"));
+    auto* layout = new QVBoxLayout(&box);
+    const int margin = 2 * box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new QLabel(QString::fromUtf8(KEY_LEGEND), &box));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 // real interpreter thread behind it.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -55,6 +56,7 @@ private slots:
     void recent_sources_are_kept_in_the_profile();
     void closing_does_not_wait_for_a_delay();
     void closing_from_outside_closes_the_context_menu();
+    void the_key_map_keeps_a_margin_on_both_sides();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -674,6 +676,36 @@ void EmulatorDlgTest::closing_from_outside_closes_the_context_menu() {
     QVERIFY(menu_shown);
     QVERIFY(!menu_left_open);
     QVERIFY(!QApplication::activePopupWidget());
+}
+
+void EmulatorDlgTest::the_key_map_keeps_a_margin_on_both_sides() {
+    std::unique_ptr<QMenu> menu(m_dialog->create_context_menu());
+    QAction* key_map = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("按键对照"))) key_map = action;
+    QVERIFY(key_map);
+    QObject timers;
+    QString title;
+    int left = -1;
+    int right = -1;
+    QTimer::singleShot(0, &timers, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        title = box->windowTitle();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() != QString::fromUtf8(KEY_LEGEND)) continue;
+            // Where the text's longest line begins and ends in the box.
+            const int text_width = label->fontMetrics().size(0, label->text()).width();
+            const int start = label->mapTo(box, label->contentsRect().topLeft()).x();
+            left = start;
+            right = box->width() - (start + text_width);
+        }
+        box->close();
+    });
+    key_map->trigger();
+    QCOMPARE(title, QStringLiteral("按键对照"));
+    QVERIFY2(left >= 9 && std::abs(left - right) <= 2,
+             qPrintable(QStringLiteral("left %1 right %2").arg(left).arg(right)));
 }
 
 int main(int argc, char** argv) {
