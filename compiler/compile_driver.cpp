@@ -85,9 +85,7 @@ std::string program_name_of(const std::string& path) {
 CompileMessage compile_file(const std::string& source_path, const std::string& output_path) {
     clear_last_reported();
     clear_compile_detail();
-    g_lineTable.marks.clear();
-    g_lineTable.bsc_size = 0;
-    g_lineTable.bsc_checksum = 0;
+    g_lineTable = LineTable{};
     std::unique_ptr<CompilerContext> ctx(new (std::nothrow) CompilerContext);
     if (!ctx) {
         report_message(MSG_OUT_OF_MEMORY, 0);

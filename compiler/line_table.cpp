@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/byte_file.h"
@@ -11,7 +12,9 @@
 LineTable g_lineTable;
 
 namespace {
-constexpr const char* HEADER = "quillo-lines 1";
+// Version 1 has no source row; it is still read.
+constexpr const char* HEADER_V1 = "quillo-lines 1";
+constexpr const char* HEADER = "quillo-lines 2";
 // More rows than a source can have lines: a larger file is not ours.
 constexpr size_t MAX_MARKS = 65536;
 constexpr size_t MAX_TEXT = 2u << 20;
@@ -29,11 +32,20 @@ std::string line_table_path(const std::string& bsc_path) {
 }
 
 std::string line_table_text(const LineTable& table) {
-    std::string text = HEADER;
+    const bool source =
+        !table.source_path.empty() && table.source_path.find_first_of("\r\n") == std::string::npos;
+    std::string text = source ? HEADER : HEADER_V1;
     char row[48];
     std::snprintf(row, sizeof row, "\nbsc %" PRIu32 " %08" PRIx32 "\n", table.bsc_size,
                   table.bsc_checksum);
     text += row;
+    if (source) {
+        std::snprintf(row, sizeof row, "source %" PRIu32 " %08" PRIx32 " ", table.source_size,
+                      table.source_checksum);
+        text += row;
+        text += table.source_path;
+        text += '\n';
+    }
     text.reserve(text.size() + table.marks.size() * 12);
     for (size_t i = 0; i < table.marks.size(); ++i) {
         const LineMark& mark = table.marks[i];
@@ -52,7 +64,8 @@ bool parse_line_table(const std::string& text, LineTable& table) {
     if (text.size() > MAX_TEXT) return false;
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != HEADER) return false;
+    if (!std::getline(in, line) || (line != HEADER && line != HEADER_V1)) return false;
+    const bool has_source = line == HEADER;
     if (!std::getline(in, line)) return false;
     unsigned long size = 0, checksum = 0;
     char tail = 0;
@@ -61,6 +74,19 @@ bool parse_line_table(const std::string& text, LineTable& table) {
         return false;
     table.bsc_size = uint32_t(size);
     table.bsc_checksum = uint32_t(checksum);
+    if (has_source) {
+        unsigned long source_size = 0, source_checksum = 0;
+        int path_at = 0;
+        if (!std::getline(in, line) ||
+            std::sscanf(line.c_str(), "source %lu %lx %n", &source_size, &source_checksum,
+                        &path_at) != 2 ||
+            path_at == 0 || size_t(path_at) >= line.size() || line[size_t(path_at) - 1] != ' ' ||
+            source_size > UINT32_MAX || source_checksum > UINT32_MAX)
+            return false;
+        table.source_path = line.substr(size_t(path_at));
+        table.source_size = uint32_t(source_size);
+        table.source_checksum = uint32_t(source_checksum);
+    }
     while (std::getline(in, line)) {
         unsigned long offset = 0, number = 0;
         if (std::sscanf(line.c_str(), "%lx %lu%c", &offset, &number, &tail) != 2) return false;
@@ -85,6 +111,27 @@ int line_of_offset(const LineTable& table, uint32_t offset) {
     auto after = std::upper_bound(table.marks.begin(), table.marks.end(), offset,
                                   [](uint32_t o, const LineMark& m) { return o < m.offset; });
     return after == table.marks.begin() ? 0 : std::prev(after)->line;
+}
+
+std::string recorded_source_path(const std::string& source_path) {
+    if (source_path.empty()) return {};
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(source_path, error);
+    if (error) return source_path;
+    return absolute.lexically_normal().string();
+}
+
+bool bsc_made_from(const std::string& bsc_path, const std::string& source_path) {
+    std::vector<uint8_t> bsc;
+    std::vector<uint8_t> source;
+    LineTable table;
+    if (source_path.empty() || !read_whole_file(bsc_path, bsc) ||
+        !load_line_table(bsc_path, bsc.data(), bsc.size(), table) || table.source_path.empty() ||
+        table.source_path != recorded_source_path(source_path) ||
+        !read_whole_file(source_path, source))
+        return false;
+    return source.size() == table.source_size &&
+           bsc_checksum(source.data(), source.size()) == table.source_checksum;
 }
 
 int source_line_of(const std::string& bsc_path, uint32_t offset) {

@@ -1,13 +1,18 @@
 // Which source line each piece of code came from: the compiler marks the code
 // position where every line's code begins, so that a run-time error can name
 // its line. The table is kept beside the .bsc file as DEST.lines, a short text
-// file that names the .bsc it belongs to by size and checksum:
+// file that names the .bsc it belongs to by size and checksum, and the source
+// it was compiled from by path, size and checksum:
 //
-//   quillo-lines 1
+//   quillo-lines 2
 //   bsc SIZE CHECKSUM          (decimal size, FNV-1a 32 of the bytes in hex)
+//   source SIZE CHECKSUM PATH  (the same for the source file; its absolute path)
 //   OFFSET LINE                (one row a mark, hex file offset, decimal line)
 //
 // The rows rise in offset; a mark holds from its offset up to the next one.
+// Version 1 tables, written before the source was recorded, have no source row
+// and are still read; they name no source. A path that holds a line break
+// cannot be written on its row: such a table is written as version 1.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,10 @@ struct LineMark {
 struct LineTable {
     uint32_t bsc_size = 0;
     uint32_t bsc_checksum = 0;
+    // The source the .bsc was compiled from; an empty path names none.
+    std::string source_path;
+    uint32_t source_size = 0;
+    uint32_t source_checksum = 0;
     std::vector<LineMark> marks;
 };
 
@@ -48,6 +57,13 @@ bool parse_line_table(const std::string& text, LineTable& table);
 // these .bsc bytes; false otherwise (no table, a malformed or a stale one).
 bool load_line_table(const std::string& bsc_path, const uint8_t* bsc, size_t size,
                      LineTable& table);
+// The path a table records for a source: absolute, without "." and ".."
+// steps; empty for an empty path.
+std::string recorded_source_path(const std::string& source_path);
+// True when the .bsc at bsc_path was compiled from the source at source_path as
+// that file is now: the table beside the .bsc belongs to it and names this
+// source with its present size and checksum.
+bool bsc_made_from(const std::string& bsc_path, const std::string& source_path);
 // The source line of an offset in the .bsc file at the path, through the table
 // beside it; 0 without a table that matches the file.
 int source_line_of(const std::string& bsc_path, uint32_t offset);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -49,13 +50,12 @@ void keep_line_table(const std::string& output_path, CompileMessage outcome) {
     std::remove(path.c_str());
 }
 
-CompileMessage compile_either_code(const std::string& source_path, const std::string& output_path) {
-    std::vector<uint8_t> bytes;
+// bytes holds the source as read, or nothing when it could not be read.
+CompileMessage compile_either_code(const std::string& source_path, const std::string& output_path,
+                                   const std::optional<std::vector<uint8_t>>& bytes) {
     // An unreadable source is the compiler's to report.
-    if (source_path.empty() || !read_whole_file(source_path, bytes)) {
-        return compile_file(source_path, output_path);
-    }
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (source_path.empty() || !bytes) return compile_file(source_path, output_path);
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (source_encoding(text) == SourceEncoding::gb2312)
         return compile_file(source_path, output_path);
     std::string gb2312;
@@ -81,7 +81,16 @@ CompileMessage compile_either_code(const std::string& source_path, const std::st
 
 CompileMessage compile_source_file(const std::string& source_path, const std::string& output_path) {
     clear_compile_detail();
-    CompileMessage outcome = compile_either_code(source_path, output_path);
+    // The table names the source by the bytes read before the compile: should the
+    // file change meanwhile, the .bsc no longer matches it and is compiled again.
+    std::optional<std::vector<uint8_t>> bytes(std::in_place);
+    if (source_path.empty() || !read_whole_file(source_path, *bytes)) bytes.reset();
+    CompileMessage outcome = compile_either_code(source_path, output_path, bytes);
+    if (bytes) {
+        g_lineTable.source_path = recorded_source_path(source_path);
+        g_lineTable.source_size = uint32_t(bytes->size());
+        g_lineTable.source_checksum = bsc_checksum(bytes->data(), bytes->size());
+    }
     keep_line_table(output_path, outcome);
     return outcome;
 }

@@ -21,6 +21,7 @@
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "gui/file_filters.h"
+#include "gui/window_popups.h"
 #include "platform/paths.h"
 #include "ventra/model_commands.h"
 #include "ventra/program_folders.h"
@@ -60,6 +61,7 @@ CBuildDlg::CBuildDlg(const QString& program_directory, QWidget* parent)
     setWindowTitle(QString::fromUtf8(CAPTION));
     setWindowIcon(ventra_icon());
     setFont(dialog_font());
+    close_popups_with(this);
     create_controls();
     show_fields(m_pipeline.fields);
     m_pipeline.update_build_button();

@@ -7,8 +7,10 @@
 
 #include "compiler/line_table.h"
 #include "compiler/program_warnings.h"
+#include "compiler/source_compile.h"
 #include "compiler/tests/compile_fixture.h"
 #include "platform/byte_file.h"
+#include "platform/show_message.h"
 
 namespace {
 
@@ -145,7 +147,11 @@ TEST(LineTable, BelongsOnlyToItsOwnBsc) {
 
     const char* malformed[] = {
         "",
-        "quillo-lines 2\nbsc 10 0\n",
+        "quillo-lines 3\nbsc 10 0\n",
+        "quillo-lines 2\nbsc 10 0\n",                // no source row
+        "quillo-lines 2\nbsc 10 0\nsource 4 0\n",    // a source without its path
+        "quillo-lines 2\nbsc 10 0\nsource 4 0x/a\n", // no space before the path
+        "quillo-lines 2\nbsc 10 0\n2 1\nsource 4 0 /a\n",
         "quillo-lines 1\nbsc ten 0\n",
         "quillo-lines 1\nbsc 10 0\n5 1\n2 2\n", // offsets not rising
         "quillo-lines 1\nbsc 10 0\n5 1\n5 2\n", // one offset twice
@@ -156,6 +162,81 @@ TEST(LineTable, BelongsOnlyToItsOwnBsc) {
     };
     for (const char* m : malformed)
         EXPECT_FALSE(parse_line_table(m, loaded)) << m;
+}
+
+TEST(LineTable, NamesItsSourceAndStillReadsTablesWithout) {
+    LineTable table;
+    table.bsc_size = 10;
+    table.bsc_checksum = 0xABCDEF;
+    table.source_path = "/home/用户/my games/guess.bas";
+    table.source_size = 1234;
+    table.source_checksum = 0x1234;
+    table.marks = {{2, 1}, {5, 3}};
+    LineTable loaded;
+    ASSERT_TRUE(parse_line_table(line_table_text(table), loaded));
+    EXPECT_EQ(loaded.source_path, table.source_path);
+    EXPECT_EQ(loaded.source_size, 1234u);
+    EXPECT_EQ(loaded.source_checksum, 0x1234u);
+    EXPECT_EQ(line_of_offset(loaded, 6), 3);
+
+    // A table written before sources were recorded still names lines.
+    ASSERT_TRUE(parse_line_table("quillo-lines 1\nbsc 10 00abcdef\n2 1\n5 3\n", loaded));
+    EXPECT_EQ(loaded.source_path, "");
+    EXPECT_EQ(line_of_offset(loaded, 6), 3);
+
+    // A path its row cannot hold leaves the table without a source.
+    table.source_path = "/tmp/a\nquillo";
+    ASSERT_TRUE(parse_line_table(line_table_text(table), loaded));
+    EXPECT_EQ(loaded.source_path, "");
+    EXPECT_EQ(line_of_offset(loaded, 6), 3);
+}
+
+CompileMessage compile_quietly(const std::string& source, const std::string& bsc) {
+    MessageSink previous = set_message_sink([](const std::string&) {});
+    CompileMessage outcome = compile_source_file(source, bsc);
+    set_message_sink(previous);
+    return outcome;
+}
+
+// What F5 asks before it runs a .bsc without compiling.
+TEST(LineTable, TellsWhichSourceTheBscWasMadeFrom) {
+    TempDir dir;
+    const std::string guess = dir.file("guess.bas");
+    const std::string shapes = dir.file("shapes.bas");
+    const std::string bsc = dir.file("guess.bsc");
+    const std::string program = "CLS\nPRINT 1\nEND\n";
+    write_whole_file(guess, program.data(), program.size());
+    write_whole_file(shapes, program.data(), program.size());
+    ASSERT_EQ(compile_quietly(guess, bsc), MSG_SUCCESS);
+
+    EXPECT_TRUE(bsc_made_from(bsc, guess));
+    EXPECT_TRUE(bsc_made_from(bsc, dir.path() + "/./guess.bas"));
+    {
+        ScopedChdir here(dir.path());
+        EXPECT_TRUE(bsc_made_from(bsc, "guess.bas"));
+    }
+    // The same text in another file is another program.
+    EXPECT_FALSE(bsc_made_from(bsc, shapes));
+    EXPECT_FALSE(bsc_made_from(bsc, ""));
+    EXPECT_FALSE(bsc_made_from(dir.file("missing.bsc"), guess));
+
+    // The source changed, even with its size and time kept.
+    const std::string changed = "CLS\nPRINT 2\nEND\n";
+    write_whole_file(guess, changed.data(), changed.size());
+    EXPECT_FALSE(bsc_made_from(bsc, guess));
+    write_whole_file(guess, program.data(), program.size());
+    EXPECT_TRUE(bsc_made_from(bsc, guess));
+
+    // A table of the old version names no source: never current.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_whole_file(line_table_path(bsc), bytes));
+    LineTable table;
+    ASSERT_TRUE(parse_line_table(std::string(bytes.begin(), bytes.end()), table));
+    table.source_path.clear();
+    const std::string old = line_table_text(table);
+    ASSERT_EQ(old.rfind("quillo-lines 1\n", 0), 0u);
+    write_whole_file(line_table_path(bsc), old.data(), old.size());
+    EXPECT_FALSE(bsc_made_from(bsc, guess));
 }
 
 } // namespace

@@ -5,20 +5,23 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QToolTip>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +37,7 @@
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "gui/file_filters.h"
+#include "gui/window_popups.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
@@ -150,6 +154,7 @@ CEmulatorDlg::CEmulatorDlg(const QString& font_directory, QWidget* parent)
     setWindowIcon(app_icon());
     setFont(dialog_font());
     setAcceptDrops(true);
+    close_popups_with(this);
     create_controls();
     create_actions();
     m_zoom =
@@ -347,8 +352,13 @@ void CEmulatorDlg::on_choose_dest() {
 
 void CEmulatorDlg::choose_source(const QString& path) {
     update_data(true);
+    // A destination named after the old source follows the new one; one the user
+    // typed or chose stays.
+    const bool derived =
+        m_destPath.isEmpty() || (!m_sourcePath.isEmpty() &&
+                                 m_destPath == default_destination(m_sourcePath).left(MAX_CHARS));
     m_sourcePath = path.left(MAX_CHARS);
-    if (m_destPath.isEmpty()) m_destPath = default_destination(m_sourcePath).left(MAX_CHARS);
+    if (derived) m_destPath = default_destination(m_sourcePath).left(MAX_CHARS);
     update_data(false);
     CEmulatorApp::write_profile_string(PROFILE_SECTION, SOURCE_KEY, path);
     remember_recent_source(path);
@@ -419,9 +429,13 @@ void CEmulatorDlg::on_compile_and_run() {
     update_data(true);
     QFileInfo source(m_sourcePath);
     QFileInfo dest(m_destPath);
-    // A failed compile leaves the destination empty, and newer than the source.
+    // A failed compile leaves the destination empty, and newer than the source. A
+    // .bsc counts as current only when its line table says it was made from this
+    // source as it is now: another program's .bsc may well be newer.
     if (m_destPath.isEmpty() || !dest.exists() || dest.size() == 0 ||
-        (source.exists() && source.lastModified() > dest.lastModified())) {
+        (source.exists() && source.lastModified() > dest.lastModified()) ||
+        (!m_sourcePath.isEmpty() &&
+         !bsc_made_from(path_bytes(m_destPath, MAX_CHARS), path_bytes(m_sourcePath, MAX_CHARS)))) {
         on_compile();
         if (!m_compileSucceeded) return;
     }
@@ -432,6 +446,7 @@ void CEmulatorDlg::on_run_stop() {
     update_data(true);
     if (g_runState == RUN_IDLE) {
         set_run_path(path_bytes(m_destPath, RUN_PATH_SIZE - 1));
+        m_heldModifiers.clear();
         m_runPending = true;
         g_runState = RUN_REQUESTED;
     } else {
@@ -548,27 +563,57 @@ bool CEmulatorDlg::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::Drop) take_dropped(path);
         return true;
     }
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    // Held modifiers the user took to another window were meant for the program.
+    if (type == QEvent::WindowDeactivate && watched == this) {
+        if (g_runState != RUN_IDLE) give_to_program(m_heldModifiers.take());
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyRelease) {
+        // The program sees no releases; a modifier's ends its wait.
+        if (g_runState != RUN_IDLE && !key->isAutoRepeat()) {
+            uint32_t code = windows_virtual_key(key->key(), key->modifiers());
+            if (HeldModifiers::holds(code)) give_to_program(m_heldModifiers.released(code));
+        }
+        return false;
+    }
     if (type == QEvent::KeyPress) {
         m_capsLock.key_pressed(key->key(), key->modifiers(), key->text());
         g_capsLockOn = m_capsLock.on();
     }
     if (g_runState == RUN_IDLE || is_system_key(key->key(), key->modifiers())) return false;
-    if (is_dialog_key_while_running(key->key(), key->modifiers())) return false;
+    if (is_dialog_key_while_running(key->key(), key->modifiers())) {
+        m_heldModifiers.used_by_window(key->modifiers().testFlag(Qt::ControlModifier),
+                                       key->modifiers().testFlag(Qt::ShiftModifier));
+        return false;
+    }
     // While a program runs every other key is the program's, auto-repeats
     // included, and none reaches the dialog; keys Windows has no code for are
-    // dropped.
+    // dropped. Ctrl and Shift wait until the next key shows whether they belong
+    // to one of the dialog's own combinations.
     if (type == QEvent::KeyPress) {
-        if (uint32_t code = windows_virtual_key(key->key(), key->modifiers())) {
-            key_push(1, code, m_capsLock.on() ? 1 : 0);
-            signal_worker();
+        uint32_t code = windows_virtual_key(key->key(), key->modifiers());
+        if (HeldModifiers::holds(code)) {
+            m_heldModifiers.pressed(code);
+        } else if (code) {
+            std::vector<uint32_t> keys = m_heldModifiers.take();
+            keys.push_back(code);
+            give_to_program(keys);
         }
     }
     event->accept();
     return true;
+}
+
+void CEmulatorDlg::give_to_program(const std::vector<uint32_t>& codes) {
+    if (codes.empty()) return;
+    for (uint32_t code : codes)
+        key_push(1, code, m_capsLock.on() ? 1 : 0);
+    signal_worker();
 }
 
 void CEmulatorDlg::keyPressEvent(QKeyEvent* event) {
@@ -628,9 +673,19 @@ void CEmulatorDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CEmulatorDlg::show_key_map() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("按键对照"), QString::fromUtf8(KEY_LEGEND),
-                    QMessageBox::Ok, this);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // A box of its own: a message box without an icon keeps the icon's column on
+    // the left, and its long lines run up against the right edge.
+    QDialog box(this);
+    box.setWindowTitle(QStringLiteral("按键对照"));
+    auto* layout = new QVBoxLayout(&box);
+    const int margin = 2 * box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new QLabel(QString::fromUtf8(KEY_LEGEND), &box));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
     box.exec();
 }
 

@@ -12,9 +12,11 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "gui/qt_key_map.h"
 #include "halden/device/emu_screen.h"
+#include "halden/dialog/held_modifiers.h"
 #include "platform/show_message.h"
 
 class QAction;
@@ -82,11 +84,12 @@ public:
     void on_choose_dest();
     void on_compile();
     void on_run_stop();
-    // F5: compiles when the source is newer than the destination or the
-    // destination is missing, then runs unless the compile failed.
+    // F5: compiles when the destination is missing, older than the source or not
+    // made from this source as it is now, then runs unless the compile failed.
     void on_compile_and_run();
     // A source chosen by the file chooser, a drop or the recent list: fills an
-    // empty destination, and is remembered as the last and a recent source.
+    // empty destination or one named after the previous source, and is
+    // remembered as the last and a recent source.
     void choose_source(const QString& path);
     void choose_dest(const QString& path);
     // The run notification: NOTIFY_RUN_ENDED or NOTIFY_MESSAGE.
@@ -125,6 +128,8 @@ private:
     void take_dropped(const QString& path);
     void remember_recent_source(const QString& path);
     void show_key_map();
+    // Queues the keys for the running program and wakes it.
+    void give_to_program(const std::vector<uint32_t>& codes);
     // save: controls into the member strings; otherwise members into controls.
     void update_data(bool save);
     void update_controls();
@@ -164,6 +169,7 @@ private:
     int m_zoom = MIN_ZOOM;
     int m_timers[2] = {0, 0};
     CapsLockTracker m_capsLock;
+    HeldModifiers m_heldModifiers;
     FileChooser m_chooseFile = choose_with_file_dialog;
     MessageSink m_previousMessageSink;
     bool m_runPending = false;

@@ -1,6 +1,7 @@
 // The build dialog on Qt's offscreen platform, with stand-in tools behind it.
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +36,7 @@ private slots:
     void an_empty_source_leaves_the_message_area();
     void the_file_choosers_fill_the_paths();
     void the_about_box_names_the_version();
+    void closing_from_outside_closes_the_context_menu();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -211,6 +213,31 @@ void BuildDlgTest::the_about_box_names_the_version() {
     m_dialog->show_about();
     QCOMPARE(title, QStringLiteral("关于 Ventra"));
     QVERIFY(texts.contains(QStringLiteral("Ventra 1.0 版")));
+}
+
+void BuildDlgTest::closing_from_outside_closes_the_context_menu() {
+    QObject timers; // cancels what is still pending when the test ends
+    bool menu_shown = false;
+    bool menu_left_open = false;
+    QTimer::singleShot(0, &timers, [&] {
+        const QPoint at(5, 5);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, m_dialog->mapToGlobal(at));
+        QApplication::sendEvent(m_dialog.get(), &open); // in the menu's own loop
+    });
+    QTimer::singleShot(200, &timers, [&] {
+        menu_shown = QApplication::activePopupWidget() != nullptr;
+        m_dialog->close(); // as the window manager closes it
+    });
+    // A menu left open keeps the dialog's loop from ending; this ends the test.
+    QTimer::singleShot(3000, &timers, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menu_left_open = true;
+            popup->close();
+        }
+    });
+    m_dialog->exec();
+    QVERIFY(menu_shown);
+    QVERIFY(!menu_left_open);
 }
 
 QTEST_MAIN(BuildDlgTest)

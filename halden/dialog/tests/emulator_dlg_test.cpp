@@ -2,11 +2,13 @@
 // real interpreter thread behind it.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -38,6 +40,8 @@ private slots:
     void run_follows_the_run_state_and_shows_xprint();
     void stop_during_a_key_wait_ends_the_run_at_once();
     void keys_are_queued_while_running_and_not_while_idle();
+    void modifiers_of_the_dialogs_keys_never_reach_the_program_data();
+    void modifiers_of_the_dialogs_keys_never_reach_the_program();
     void a_file_choice_writes_the_profile_data();
     void a_file_choice_writes_the_profile();
     void the_emulated_screen_is_drawn_at_70_30_data();
@@ -47,9 +51,12 @@ private slots:
     void zoom_grows_the_dialog_and_is_remembered();
     void f5_compiles_a_newer_source_then_runs();
     void dropped_files_choose_the_source_or_the_destination();
-    void a_chosen_source_fills_an_empty_destination();
+    void a_chosen_source_renames_a_derived_destination();
+    void f5_runs_a_destination_only_when_made_from_the_source();
     void recent_sources_are_kept_in_the_profile();
     void closing_does_not_wait_for_a_delay();
+    void closing_from_outside_closes_the_context_menu();
+    void the_key_map_keeps_a_margin_on_both_sides();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -221,6 +228,80 @@ void EmulatorDlgTest::keys_are_queued_while_running_and_not_while_idle() {
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
 }
 
+namespace {
+// One key event of a script: p press, r release, a auto-repeat (a press and
+// the release Qt sends before it).
+struct KeyStep {
+    char what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+} // namespace
+Q_DECLARE_METATYPE(QList<KeyStep>)
+
+void EmulatorDlgTest::modifiers_of_the_dialogs_keys_never_reach_the_program_data() {
+    QTest::addColumn<QList<KeyStep>>("steps");
+    QTest::addColumn<QList<uint32_t>>("queued");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("Ctrl alone") << QList<KeyStep>{{'p', Qt::Key_Control, ctrl},
+                                                  {'r', Qt::Key_Control, none}}
+                                << QList<uint32_t>{0x11};
+    QTest::newRow("Ctrl held, then a letter") << QList<KeyStep>{{'p', Qt::Key_Control, ctrl},
+                                                                {'a', Qt::Key_Control, ctrl},
+                                                                {'p', Qt::Key_A, ctrl},
+                                                                {'r', Qt::Key_A, ctrl},
+                                                                {'r', Qt::Key_Control, none}}
+                                              << QList<uint32_t>{0x11, 0x11, 0x41};
+    QTest::newRow("Shift and a letter") << QList<KeyStep>{{'p', Qt::Key_Shift, shift},
+                                                          {'p', Qt::Key_A, shift},
+                                                          {'r', Qt::Key_A, shift},
+                                                          {'r', Qt::Key_Shift, none}}
+                                        << QList<uint32_t>{0x10, 0x41};
+    QTest::newRow("Ctrl+plus, held long")
+        << QList<KeyStep>{{'p', Qt::Key_Control, ctrl},         {'a', Qt::Key_Control, ctrl},
+                          {'p', Qt::Key_Shift, ctrl | shift},   {'p', Qt::Key_Plus, ctrl | shift},
+                          {'a', Qt::Key_Plus, ctrl | shift},    {'r', Qt::Key_Plus, ctrl | shift},
+                          {'a', Qt::Key_Control, ctrl | shift}, {'r', Qt::Key_Shift, ctrl},
+                          {'r', Qt::Key_Control, none}}
+        << QList<uint32_t>{};
+    QTest::newRow("Ctrl+minus, then Shift alone")
+        << QList<KeyStep>{{'p', Qt::Key_Control, ctrl}, {'p', Qt::Key_Minus, ctrl},
+                          {'r', Qt::Key_Minus, ctrl},   {'r', Qt::Key_Control, none},
+                          {'p', Qt::Key_Shift, shift},  {'r', Qt::Key_Shift, none}}
+        << QList<uint32_t>{0x10};
+    QTest::newRow("Shift+F5 stops") << QList<KeyStep>{{'p', Qt::Key_Shift, shift},
+                                                      {'p', Qt::Key_F5, shift},
+                                                      {'r', Qt::Key_F5, shift},
+                                                      {'r', Qt::Key_Shift, none}}
+                                    << QList<uint32_t>{};
+}
+
+void EmulatorDlgTest::modifiers_of_the_dialogs_keys_never_reach_the_program() {
+    QFETCH(QList<KeyStep>, steps);
+    QFETCH(QList<uint32_t>, queued);
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    // A program that never reads a key: every key it is given stays queued.
+    compile_and_run("DO\nLOOP\nEND\n");
+    // Through the window, as the window system hands keys over: QTest's own
+    // presses would add presses of the modifiers.
+    QWindow* window = m_dialog->windowHandle();
+    for (const KeyStep& step : steps) {
+        if (step.what != 'p')
+            qt_handleKeyEvent(window, QEvent::KeyRelease, step.key, step.modifiers, QString(),
+                              step.what == 'a');
+        if (step.what != 'r')
+            qt_handleKeyEvent(window, QEvent::KeyPress, step.key, step.modifiers, QString(),
+                              step.what == 'a');
+    }
+    QList<uint32_t> got;
+    for (KeyEvent key{}; key_pop(key);)
+        got << key.code;
+    QCOMPARE(got, queued);
+}
+
 void EmulatorDlgTest::a_file_choice_writes_the_profile_data() {
     QTest::addColumn<int>("button_id");
     QTest::addColumn<int>("edit_id");
@@ -377,9 +458,8 @@ void EmulatorDlgTest::zoom_grows_the_dialog_and_is_remembered() {
     QTest::keyClick(m_dialog.get(), Qt::Key_Equal, Qt::ControlModifier);
     QCOMPARE(m_dialog->zoom(), 4);
     QTest::keyClick(m_dialog.get(), Qt::Key_Minus, Qt::ControlModifier);
-    // The program saw Ctrl alone, as it always did, and none of the zoom keys.
-    for (KeyEvent got{}; key_pop(got);)
-        QCOMPARE(got.code, uint32_t(0x11));
+    // The program saw none of the zoom keys, not even their Ctrl.
+    QCOMPARE(key_count(), 0);
 
     m_dialog.reset();
     m_dialog = std::make_unique<CEmulatorDlg>(QStringLiteral(HALDEN_FONT_DIR));
@@ -403,9 +483,8 @@ void EmulatorDlgTest::f5_compiles_a_newer_source_then_runs() {
     QTest::keyClick(m_dialog.get(), Qt::Key_F5, Qt::ShiftModifier);
     QCOMPARE(g_runState.load(), RUN_IDLE);
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
-    // Shift reached the program before the stop, F5 did not.
-    for (KeyEvent got{}; key_pop(got);)
-        QCOMPARE(got.code, uint32_t(0x10));
+    // Neither Shift nor F5 reached the program.
+    QCOMPARE(key_count(), 0);
 
     // The destination is newer: run without compiling.
     const QDateTime compiled = QFileInfo(dest).lastModified();
@@ -462,16 +541,77 @@ void EmulatorDlgTest::dropped_files_choose_the_source_or_the_destination() {
     QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/b.txt"));
 }
 
-void EmulatorDlgTest::a_chosen_source_fills_an_empty_destination() {
+void EmulatorDlgTest::a_chosen_source_renames_a_derived_destination() {
     std::optional<QString> answer = QStringLiteral("/data/程序/first.bas");
     m_dialog->set_file_chooser([&](QWidget*, const FileChoice&) { return answer; });
     QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
     QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/程序/first.bsc"));
-    // A destination already given stays.
+    // A destination named after the old source follows the new one.
     answer = QStringLiteral("/data/second.txt");
     QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
     QCOMPARE(edit(IDC_SOURCE_PATH)->text(), QStringLiteral("/data/second.txt"));
-    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/程序/first.bsc"));
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/second.bsc"));
+    // One the user typed or chose stays.
+    edit(IDC_DEST_PATH)->setText(QStringLiteral("/data/typed.bsc"));
+    answer = QStringLiteral("/data/third.bas");
+    QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/typed.bsc"));
+    answer = QStringLiteral("/data/chosen.bsc");
+    QTest::mouseClick(button(IDC_CHOOSE_DEST), Qt::LeftButton);
+    answer = QStringLiteral("/data/fourth.bas");
+    QTest::mouseClick(button(IDC_CHOOSE_SOURCE), Qt::LeftButton);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), QStringLiteral("/data/chosen.bsc"));
+}
+
+void EmulatorDlgTest::f5_runs_a_destination_only_when_made_from_the_source() {
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    const QString guess = m_files->filePath(QStringLiteral("guess.bas"));
+    const QString shapes = m_files->filePath(QStringLiteral("shapes.bas"));
+    const QString dest = m_files->filePath(QStringLiteral("guess.bsc"));
+    write_source(QStringLiteral("shapes.bas"), "XPRINT \"SHAPES\"\nEND\n");
+    write_source(QStringLiteral("guess.bas"), "XPRINT \"GUESS\"\nEND\n");
+    auto f5_shows = [&](const QString& shown) {
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        QVERIFY(m_dialog->run_pending());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+        QCOMPARE(message(), shown);
+    };
+    std::optional<QString> answer = guess;
+    m_dialog->set_file_chooser([&](QWidget*, const FileChoice&) { return answer; });
+    QTest::keyClick(m_dialog.get(), Qt::Key_O, Qt::ControlModifier);
+    f5_shows(QStringLiteral("GUESS"));
+
+    // Ctrl+O picks shapes.bas, older than guess.bsc: its own program runs.
+    answer = shapes;
+    QTest::keyClick(m_dialog.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), m_files->filePath(QStringLiteral("shapes.bsc")));
+    f5_shows(QStringLiteral("SHAPES"));
+
+    // Into a destination the user names, newer than the source but made from
+    // another one.
+    edit(IDC_DEST_PATH)->setText(dest);
+    f5_shows(QStringLiteral("SHAPES"));
+    // Now current: run as it is.
+    const QDateTime compiled = QFileInfo(dest).lastModified();
+    QTest::qWait(20);
+    f5_shows(QStringLiteral("SHAPES"));
+    QCOMPARE(QFileInfo(dest).lastModified(), compiled);
+
+    // A table that names no source, as older ones do: compiled again.
+    QFile table(dest + QStringLiteral(".lines"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QList<QByteArray> rows = table.readAll().split('\n');
+    table.close();
+    QCOMPARE(rows.value(0), QByteArray("quillo-lines 2"));
+    rows[0] = "quillo-lines 1";
+    rows.removeAt(2);
+    QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    table.write(rows.join('\n'));
+    table.close();
+    f5_shows(QStringLiteral("SHAPES"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QVERIFY(table.readLine().startsWith("quillo-lines 2"));
 }
 
 void EmulatorDlgTest::recent_sources_are_kept_in_the_profile() {
@@ -514,6 +654,62 @@ void EmulatorDlgTest::closing_does_not_wait_for_a_delay() {
     m_dialog->close();
     m_dialog.reset();
     QVERIFY2(closing.elapsed() < 1500, qPrintable(QString::number(closing.elapsed())));
+}
+
+void EmulatorDlgTest::closing_from_outside_closes_the_context_menu() {
+    QObject timers; // cancels what is still pending when the test ends
+    bool menu_shown = false;
+    bool menu_left_open = false;
+    QTimer::singleShot(0, &timers, [&] {
+        const QPoint at(20, 20);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, m_dialog->mapToGlobal(at));
+        QApplication::sendEvent(m_dialog.get(), &open); // in the menu's own loop
+    });
+    QTimer::singleShot(200, &timers, [&] {
+        menu_shown = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        m_dialog->close(); // as the window manager closes it
+    });
+    // A menu left open keeps the dialog's loop from ending; this ends the test.
+    QTimer::singleShot(3000, &timers, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menu_left_open = true;
+            popup->close();
+        }
+    });
+    m_dialog->exec();
+    QVERIFY(menu_shown);
+    QVERIFY(!menu_left_open);
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void EmulatorDlgTest::the_key_map_keeps_a_margin_on_both_sides() {
+    std::unique_ptr<QMenu> menu(m_dialog->create_context_menu());
+    QAction* key_map = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("按键对照"))) key_map = action;
+    QVERIFY(key_map);
+    QObject timers;
+    QString title;
+    int left = -1;
+    int right = -1;
+    QTimer::singleShot(0, &timers, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        title = box->windowTitle();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() != QString::fromUtf8(KEY_LEGEND)) continue;
+            // Where the text's longest line begins and ends in the box.
+            const int text_width = label->fontMetrics().size(0, label->text()).width();
+            const int start = label->mapTo(box, label->contentsRect().topLeft()).x();
+            left = start;
+            right = box->width() - (start + text_width);
+        }
+        box->close();
+    });
+    key_map->trigger();
+    QCOMPARE(title, QStringLiteral("按键对照"));
+    QVERIFY2(left >= 9 && std::abs(left - right) <= 2,
+             qPrintable(QStringLiteral("left %1 right %2").arg(left).arg(right)));
 }
 
 int main(int argc, char** argv) {
