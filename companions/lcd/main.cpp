@@ -3,6 +3,7 @@
 // it to show its message boxes: "Lcd --message-box CAPTION TEXT".
 #include "companions/lcd/lcd_window.h"
 #include "gui/translations.h"
+#include "platform/owner_process.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,6 +24,10 @@ int ShowMessageBox(int argc, char** argv) {
     const QString caption = QString::fromUtf8(argv[2]);
     QMessageBox box(QMessageBox::NoIcon, caption.isEmpty() ? QString("错误") : caption,
                     QString::fromUtf8(argv[3]), QMessageBox::Ok);
+    // The box belongs to the simvm that shows it, and goes with it.
+    OwnerWatch owner;
+    if (owner.open())
+        owner.start([&box] { QMetaObject::invokeMethod(&box, [] { QCoreApplication::exit(0); }); });
     box.exec();
     return 0;
 }
@@ -54,6 +59,17 @@ int main(int argc, char** argv) {
     }
     CLcdWindow window(geometry);
     window.show();
+    // Started by a simvm that has gone (killed, crashed): nobody is left to
+    // show frames or take keys, so the window goes too, without telling a "Sim"
+    // window that may be another simulator's.
+    OwnerWatch owner;
+    if (owner.open())
+        owner.start([&window] {
+            QMetaObject::invokeMethod(&window, [&window] {
+                window.HandleMessage(WindowMessage{kCloseMessage, 0, 0, {}});
+                QCoreApplication::exit(0);
+            });
+        });
 
     // The bus thread hands each message to the GUI thread and waits for its
     // result, as a sender waits for a window; once the GUI has ended it answers 0.
@@ -61,6 +77,8 @@ int main(int argc, char** argv) {
     std::thread bus([&] {
         endpoint.run([&](const WindowMessage& message) -> int64_t {
             if (closing) return 0;
+            if (message.message == kOwnerQueryMessage)
+                return owner.owner_gone() ? kOwnerGoneAnswer : 0;
             auto result = std::make_shared<std::promise<int64_t>>();
             std::future<int64_t> future = result->get_future();
             QMetaObject::invokeMethod(
