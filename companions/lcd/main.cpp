@@ -3,6 +3,7 @@
 // it to show its message boxes: "Lcd --message-box CAPTION TEXT".
 #include "companions/lcd/lcd_window.h"
 #include "gui/translations.h"
+#include "platform/command_line_help.h"
 #include "platform/owner_process.h"
 
 #include <QApplication>
@@ -17,6 +18,10 @@
 #include <thread>
 
 namespace {
+
+const char USAGE[] = "usage: Lcd [WIDTH HEIGHT]\n"
+                     "       Lcd --message-box CAPTION TEXT\n"
+                     "       Lcd --help | --version\n";
 
 int ShowMessageBox(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -43,13 +48,15 @@ bool ParseSide(const char* text, int& side) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2) {
+        int answered = answer_help_or_version(argv[1], "Lcd", USAGE);
+        if (answered >= 0) return answered;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--message-box") == 0) return ShowMessageBox(argc, argv);
     LcdGeometry geometry;
-    if (argc != 1 && (argc != 3 || !ParseSide(argv[1], geometry.Width) ||
-                      !ParseSide(argv[2], geometry.Height))) {
-        std::fprintf(stderr, "usage: Lcd [WIDTH HEIGHT]\n       Lcd --message-box CAPTION TEXT\n");
-        return 2;
-    }
+    if (argc != 1 &&
+        (argc != 3 || !ParseSide(argv[1], geometry.Width) || !ParseSide(argv[2], geometry.Height)))
+        return usage_error(USAGE);
     QApplication app(argc, argv);
     install_qt_translations(app);
     WindowEndpoint endpoint;

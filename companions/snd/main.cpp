@@ -1,12 +1,23 @@
 // Snd, the sound companion of simvm: a window "YelmSnd" of class "SndClass"
 // that shows nothing and ends on the close message, or when the simvm that
 // started it is gone.
+#include "platform/command_line_help.h"
 #include "platform/owner_process.h"
 #include "platform/window_bus.h"
 
 #include <cstdio>
 
-int main() {
+namespace {
+const char USAGE[] = "usage: Snd\n"
+                     "       Snd --help | --version\n";
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        int answered = answer_help_or_version(argv[1], "Snd", USAGE);
+        if (answered >= 0) return answered;
+    }
+    if (argc != 1) return usage_error(USAGE);
     WindowEndpoint window;
     OwnerWatch owner;
     owner.open();
