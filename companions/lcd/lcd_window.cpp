@@ -34,6 +34,12 @@ int FittingZoom(int wanted, const LcdGeometry& lcd, const QSize& chrome, const Q
         --zoom;
     return zoom;
 }
+// The keyboard's own number for the key where the platform gives one, else
+// what Qt makes of it.
+PhysicalKey PhysicalKeyOf(const QKeyEvent* event) {
+    if (event->nativeScanCode()) return PhysicalKey(event->nativeScanCode()) << 32;
+    return PhysicalKey(uint32_t(event->key()));
+}
 } // namespace
 
 CLcdView::CLcdView(QWidget* parent) : QWidget(parent) {
@@ -74,8 +80,10 @@ void CLcdView::Send(const std::vector<KeyMessage>& messages) {
 
 bool CLcdView::event(QEvent* event) {
     // Offered to the window's shortcuts first; left unaccepted, so they see it.
-    if (event->type() == QEvent::ShortcutOverride)
-        m_keys.Offered(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        m_keys.Offered(PhysicalKeyOf(key), key->key());
+    }
     return QWidget::event(event);
 }
 
@@ -86,13 +94,14 @@ void CLcdView::focusOutEvent(QFocusEvent* event) {
 
 void CLcdView::keyPressEvent(QKeyEvent* event) {
     const uint32_t vk = windows_virtual_key(event->key(), event->modifiers());
-    Send(m_keys.Pressed(event->key(), vk));
+    Send(m_keys.Pressed(PhysicalKeyOf(event), event->key(), vk));
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) Type(event->text());
 }
 
 void CLcdView::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    Send(m_keys.Released(event->key(), windows_virtual_key(event->key(), event->modifiers())));
+    Send(m_keys.Released(PhysicalKeyOf(event), event->key(),
+                         windows_virtual_key(event->key(), event->modifiers())));
 }
 
 void CLcdView::inputMethodEvent(QInputMethodEvent* event) {

@@ -33,14 +33,14 @@ bool ShortcutKeys::Holds(int key) const {
                                                [](const Held& h) { return !h.Sent && !h.Taken; });
 }
 
-void ShortcutKeys::Offered(int key) {
-    if (IsModifier(key)) return;
+void ShortcutKeys::Offered(PhysicalKey key, int qtKey) {
+    if (IsModifier(qtKey)) return;
     Settle();
     m_offered = key;
 }
 
-std::vector<KeyMessage> ShortcutKeys::Pressed(int key, uint32_t vk) {
-    if (key == m_offered)
+std::vector<KeyMessage> ShortcutKeys::Pressed(PhysicalKey physical, int key, uint32_t vk) {
+    if (physical == m_offered)
         m_offered = 0;
     else
         Settle();
@@ -52,7 +52,7 @@ std::vector<KeyMessage> ShortcutKeys::Pressed(int key, uint32_t vk) {
             m_held.push_back({key, vk, false, false});
         return out;
     }
-    m_taken.erase(key);
+    m_taken.erase(physical);
     for (Held& held : m_held) {
         if (held.Sent || held.Taken) continue;
         if (held.VirtualKey) out.push_back({kKeyDown, held.VirtualKey, kPressLParam});
@@ -62,7 +62,7 @@ std::vector<KeyMessage> ShortcutKeys::Pressed(int key, uint32_t vk) {
     return out;
 }
 
-std::vector<KeyMessage> ShortcutKeys::Released(int key, uint32_t vk) {
+std::vector<KeyMessage> ShortcutKeys::Released(PhysicalKey physical, int key, uint32_t vk) {
     Settle();
     std::vector<KeyMessage> out;
     auto held =
@@ -75,7 +75,7 @@ std::vector<KeyMessage> ShortcutKeys::Released(int key, uint32_t vk) {
         out.push_back({kKeyUp, h.VirtualKey, kReleaseLParam});
         return out;
     }
-    if (m_taken.erase(key)) return out;
+    if (m_taken.erase(physical)) return out;
     if (vk) out.push_back({kKeyUp, vk, kReleaseLParam});
     return out;
 }

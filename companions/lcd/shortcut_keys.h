@@ -18,14 +18,19 @@ struct KeyMessage {
     bool operator==(const KeyMessage&) const = default;
 };
 
+// A key as the keyboard has it: its release may come with another Qt key than
+// its press (Shift let go first turns "+" back into "="), so presses and
+// releases are matched by this.
+using PhysicalKey = int64_t;
+
 class ShortcutKeys {
 public:
     // Qt offers the window's shortcuts the press of this key first.
-    void Offered(int qtKey);
+    void Offered(PhysicalKey key, int qtKey);
     // A press the view received (so no shortcut took it): what the program gets.
-    std::vector<KeyMessage> Pressed(int qtKey, uint32_t virtualKey);
+    std::vector<KeyMessage> Pressed(PhysicalKey key, int qtKey, uint32_t virtualKey);
     // A release the view received (not an automatic repeat).
-    std::vector<KeyMessage> Released(int qtKey, uint32_t virtualKey);
+    std::vector<KeyMessage> Released(PhysicalKey key, int qtKey, uint32_t virtualKey);
     // The keys go elsewhere (a menu opened, another window): presses held back
     // are forgotten.
     void FocusLost();
@@ -40,7 +45,7 @@ private:
     void Settle();
     bool Holds(int qtKey) const;
 
-    std::vector<Held> m_held; // in the order pressed
-    int m_offered = 0;        // offered to the shortcuts, its press not seen yet
-    std::set<int> m_taken;    // pressed for the window: their releases are its too
+    std::vector<Held> m_held;      // in the order pressed
+    PhysicalKey m_offered = 0;     // offered to the shortcuts, its press not seen yet
+    std::set<PhysicalKey> m_taken; // pressed for the window: their releases are its too
 };

@@ -205,6 +205,22 @@ TEST_F(LcdWindowTest, ZoomKeysDoNotReachTheProgram) {
     key(false, Qt::Key_Minus, Qt::NoModifier);
     EXPECT_EQ(window.View()->Zoom(), 3);
 
+    // Ctrl+Shift+= taken by the window, Shift let go before the key: its release
+    // comes as "=", not "+", and is the window's all the same. (Sent as the
+    // window system would, its press going to the shortcuts only.)
+    auto physical = [&window](QEvent::Type type, int code, Qt::KeyboardModifiers held,
+                              quint32 scan) {
+        QKeyEvent event(type, code, held, scan, 0, 0);
+        QApplication::sendEvent(window.View(), &event);
+    };
+    const auto shift = Qt::ShiftModifier;
+    physical(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 37);
+    physical(QEvent::KeyPress, Qt::Key_Shift, ctrl, 50);
+    physical(QEvent::ShortcutOverride, Qt::Key_Plus, ctrl | shift, 21);
+    physical(QEvent::KeyRelease, Qt::Key_Shift, ctrl | shift, 50);
+    physical(QEvent::KeyRelease, Qt::Key_Equal, ctrl, 21);
+    physical(QEvent::KeyRelease, Qt::Key_Control, ctrl, 37);
+
     key(true, Qt::Key_Control, Qt::NoModifier);
     key(true, Qt::Key_A, ctrl);
     key(false, Qt::Key_A, ctrl);
