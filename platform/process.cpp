@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/owner_process.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -23,7 +24,7 @@ bool is_executable_file(const std::string& path) {
 // Starts path with argv (its own name first); output to /dev/null when asked, in
 // directory when it is not empty.
 bool spawn(const std::string& path, const std::vector<char*>& argv, bool discard_output,
-           const std::string& directory, pid_t& pid) {
+           const std::string& directory, pid_t& pid, char* const* environment = environ) {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
     bool ok = true;
@@ -33,7 +34,7 @@ bool spawn(const std::string& path, const std::vector<char*>& argv, bool discard
              posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0;
     if (ok && !directory.empty())
         ok = posix_spawn_file_actions_addchdir_np(&actions, directory.c_str()) == 0;
-    if (ok) ok = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    if (ok) ok = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environment) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return ok;
 }
@@ -117,8 +118,17 @@ bool start_process(const std::string& path, const std::vector<std::string>& argu
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // This process as the child's owner, in place of any owner it was given.
+    const std::string prefix = std::string(kOwnerVariable) + "=";
+    const std::string owner = prefix + std::to_string(getpid());
+    std::vector<char*> environment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (std::string_view(*entry).substr(0, prefix.size()) != prefix)
+            environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(owner.c_str()));
+    environment.push_back(nullptr);
     pid_t child = -1;
-    if (!spawn(path, argv, false, {}, child)) return false;
+    if (!spawn(path, argv, false, {}, child, environment.data())) return false;
     if (pid) *pid = child;
     return true;
 }

@@ -41,7 +41,8 @@ private:
 
 // Starts path with the arguments (after the program's own name), keeping this
 // process's standard streams; false when it cannot be started. The child's exit
-// is not waited for.
+// is not waited for. The child's environment names this process as its owner
+// (platform/owner_process.h), so a helper that watches its owner ends with it.
 bool start_process(const std::string& path, const std::vector<std::string>& arguments,
                    pid_t* pid = nullptr);
 // False once the child has ended (it is then reaped).

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include "platform/message_box.h"
+#include "platform/owner_process.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/shared_memory.h"
 #include "platform/sleep_time.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -21,6 +23,7 @@ std::unique_ptr<DrawingContext> g_context;
 SharedMemory g_frame;
 FrameSink g_frameSink;
 bool g_lcdLookedUp = false;
+std::atomic<bool> g_soundStarted{false};
 std::mutex g_lcdLock; // guards Screen.LcdWindow and its look-up
 
 // A companion started a moment ago needs time to open its window; we look until
@@ -37,11 +40,30 @@ WindowRef WaitForWindow(pid_t child, const char* windowClass, const char* title)
     return find_window(windowClass, title);
 }
 
+// A companion whose simulator has died ends by itself; until it has, it is not
+// taken over. One that does not answer is gone already.
+bool Orphaned(const WindowRef& ref) {
+    int64_t answer = 0;
+    return !ref.send(WindowMessage{kOwnerQueryMessage, 0, 0, {}}, &answer) ||
+           answer == kOwnerGoneAnswer;
+}
+
+void WaitUntilGone(const char* windowClass, const char* title) {
+    for (int waited = 0; waited < kCompanionStartMs; waited += 10) {
+        if (!find_window(windowClass, title).valid()) return;
+        sleep_milliseconds(10);
+    }
+}
+
 // Finds the window, starting the program (path and arguments) when it is missing.
 WindowRef FindOrStart(const char* windowClass, const char* title, const std::string& program,
                       const std::vector<std::string>& arguments) {
     WindowRef ref = find_window(windowClass, title);
-    if (ref.valid()) return ref;
+    if (ref.valid() && !Orphaned(ref)) return ref;
+    if (ref.valid()) {
+        ref = WindowRef();
+        WaitUntilGone(windowClass, title);
+    }
     pid_t child = 0;
     if (!start_process(program, arguments, &child)) return ref;
     return WaitForWindow(child, windowClass, title);
@@ -96,7 +118,9 @@ FrameSink SetFrameSink(FrameSink sink) {
 
 bool StartSoundCompanion() {
     if (g_frameSink) return true;
-    return FindOrStart(kSoundClass, kSoundTitle, ExecutableRelative("..\\Snd\\Snd"), {}).valid();
+    g_soundStarted =
+        FindOrStart(kSoundClass, kSoundTitle, ExecutableRelative("..\\Snd\\Snd"), {}).valid();
+    return g_soundStarted;
 }
 
 bool LcdVctInit() {
@@ -186,4 +210,15 @@ bool SendToSound(uint32_t message, uint32_t wparam, uint32_t lparam) {
     if (g_frameSink) return false;
     WindowRef sound = find_window(kSoundClass, kSoundTitle);
     return sound.valid() && sound.send(WindowMessage{message, wparam, lparam, {}});
+}
+
+void CloseCompanions() {
+    if (g_frameSink) return;
+    WindowRef lcd;
+    {
+        std::lock_guard<std::mutex> hold(g_lcdLock);
+        if (g_lcdLookedUp) lcd = Screen.LcdWindow;
+    }
+    if (lcd.valid()) lcd.send(WindowMessage{kCloseMessage, 0, 0, {}});
+    if (g_soundStarted) SendToSound(kCloseMessage, 0, 0);
 }

@@ -66,6 +66,9 @@ bool LcdReconfigure(int32_t width, int32_t height, int32_t bitsPerPixel);
 void PushFrame();
 bool SendToLcd(uint32_t message, uint32_t wparam, uint32_t lparam);
 bool SendToSound(uint32_t message, uint32_t wparam, uint32_t lparam);
+// Ended from outside (a signal): the companions this simulator started or took
+// over are told to close; none is looked for anew, so another simulator's stay.
+void CloseCompanions();
 
 // Without companions (headless runs, tests): an installed frame sink receives
 // every pushed frame instead, and no shared frame or companion is used.

@@ -5,8 +5,10 @@
 #include "platform/command_line_help.h"
 #include "platform/desktop_message_box.h"
 #include "platform/paths.h"
+#include "platform/termination_signals.h"
 #include "platform/user_data.h"
 #include "simvm/headless.h"
+#include "simvm/lcd_link.h"
 #include "simvm/sim_main.h"
 
 #include <cstdio>
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
         if (answered >= 0) return answered;
     }
     if (argc == 1) {
+        // Ctrl+C, kill or a closed terminal take the companions along; a
+        // companion also ends by itself once this process is gone.
+        end_after_cleanup_on_termination(CloseCompanions, 1000);
         if (!EnterUserSimFolder()) return 1;
         install_desktop_message_boxes(join_path(executable_directory(), "../Lcd/Lcd"));
         InstallStdoutConsole();

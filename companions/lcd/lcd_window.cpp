@@ -4,18 +4,42 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 constexpr char kSimClass[] = "SimClass";
 constexpr char kSimTitle[] = "Sim";
+// The window manager's frame before the window has one to measure: a title bar
+// and thin borders.
+constexpr int kFrameWidthGuess = 8;
+constexpr int kFrameHeightGuess = 40;
+
+// The largest zoom up to wanted (at least 1) at which the LCD and the window's
+// own parts (menu bar, frame) fit into the free area of the screen.
+int FittingZoom(int wanted, const LcdGeometry& lcd, const QSize& chrome, const QRect& available) {
+    int zoom = std::clamp(wanted, 1, 4);
+    while (zoom > 1 && (lcd.Width * zoom + chrome.width() > available.width() ||
+                        lcd.Height * zoom + chrome.height() > available.height()))
+        --zoom;
+    return zoom;
+}
+// The keyboard's own number for the key where the platform gives one, else
+// what Qt makes of it.
+PhysicalKey PhysicalKeyOf(const QKeyEvent* event) {
+    if (event->nativeScanCode()) return PhysicalKey(event->nativeScanCode()) << 32;
+    return PhysicalKey(uint32_t(event->key()));
+}
 } // namespace
 
 CLcdView::CLcdView(QWidget* parent) : QWidget(parent) {
@@ -48,16 +72,36 @@ void CLcdView::Type(const QString& text) {
         Forward(kImeCharacter, byte, 1);
 }
 
+void CLcdView::Send(const std::vector<KeyMessage>& messages) {
+    if (!Forward) return;
+    for (const KeyMessage& m : messages)
+        Forward(m.Message, m.VirtualKey, m.LParam);
+}
+
+bool CLcdView::event(QEvent* event) {
+    // Offered to the window's shortcuts first; left unaccepted, so they see it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        m_keys.Offered(PhysicalKeyOf(key), key->key());
+    }
+    return QWidget::event(event);
+}
+
+void CLcdView::focusOutEvent(QFocusEvent* event) {
+    m_keys.FocusLost();
+    QWidget::focusOutEvent(event);
+}
+
 void CLcdView::keyPressEvent(QKeyEvent* event) {
     const uint32_t vk = windows_virtual_key(event->key(), event->modifiers());
-    if (vk && Forward) Forward(kKeyDown, vk, 1);
+    Send(m_keys.Pressed(PhysicalKeyOf(event), event->key(), vk));
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) Type(event->text());
 }
 
 void CLcdView::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    const uint32_t vk = windows_virtual_key(event->key(), event->modifiers());
-    if (vk && Forward) Forward(kKeyUp, vk, 0xC0000001u);
+    Send(m_keys.Released(PhysicalKeyOf(event), event->key(),
+                         windows_virtual_key(event->key(), event->modifiers())));
 }
 
 void CLcdView::inputMethodEvent(QInputMethodEvent* event) {
@@ -101,12 +145,7 @@ CLcdWindow::CLcdWindow(const LcdGeometry& geometry, QWidget* parent) : QMainWind
 
     QMenu* file = menuBar()->addMenu("文件(&F)");
     QAction* save = file->addAction("屏幕另存为 PNG(&S)...");
-    connect(save, &QAction::triggered, this, [this] {
-        QString path =
-            QFileDialog::getSaveFileName(this, "屏幕另存为", "screen.png", "PNG 图片 (*.png)");
-        if (!path.isEmpty() && !SaveScreen(path))
-            QMessageBox::warning(this, "YelmLcd", "无法保存文件 " + path);
-    });
+    connect(save, &QAction::triggered, this, &CLcdWindow::SaveScreenAs);
     file->addSeparator();
     file->addAction("关闭(&C)", this, &QWidget::close);
 
@@ -131,21 +170,66 @@ CLcdWindow::CLcdWindow(const LcdGeometry& geometry, QWidget* parent) : QMainWind
             a->setChecked(a->data().toInt() == m_view->Zoom());
     });
 
-    SetZoom(QSettings("Quillo", "Lcd").value("zoom", 2).toInt());
+    m_wantedZoom = std::clamp(QSettings("Quillo", "Lcd").value("zoom", 2).toInt(), 1, 4);
+    ApplyZoom();
     m_view->setFocus();
 }
 
 void CLcdWindow::SetZoom(int zoom) {
-    m_view->SetZoom(zoom);
-    QSettings("Quillo", "Lcd").setValue("zoom", m_view->Zoom());
+    m_wantedZoom = std::clamp(zoom, 1, 4);
+    QSettings("Quillo", "Lcd").setValue("zoom", m_wantedZoom);
+    ApplyZoom();
+}
+
+void CLcdWindow::ApplyZoom() {
+    QScreen* shown = screen();
+    if (!shown) {
+        m_view->SetZoom(m_wantedZoom);
+        adjustSize();
+        return;
+    }
+    // The frame is known once the window manager has framed the window.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty()) frame = QSize(kFrameWidthGuess, kFrameHeightGuess);
+    const int menu = menuBar()->isVisible() ? menuBar()->height() : menuBar()->sizeHint().height();
+    const QRect available = shown->availableGeometry();
+    m_view->SetZoom(FittingZoom(m_wantedZoom, m_view->Geometry, frame + QSize(0, menu), available));
     adjustSize();
+    // Grown in place, it is moved back onto the screen as far as it fits.
+    if (isVisible()) {
+        const QRect outer = frameGeometry();
+        QPoint at = outer.topLeft();
+        at.setX(
+            std::max(available.left(), std::min(at.x(), available.right() + 1 - outer.width())));
+        at.setY(
+            std::max(available.top(), std::min(at.y(), available.bottom() + 1 - outer.height())));
+        if (at != outer.topLeft()) move(at);
+    }
 }
 
 void CLcdWindow::ApplyGeometry() {
     m_view->Geometry = m_frame.Geometry();
     m_image = QImage();
     m_view->update();
-    SetZoom(m_view->Zoom());
+    ApplyZoom();
+}
+
+// The user's pictures folder the first time (as the desktop names it), then
+// the folder last saved to; home when neither exists.
+void CLcdWindow::SaveScreenAs() {
+    QSettings settings("Quillo", "Lcd");
+    QString folder = settings.value("saveFolder").toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    const QString path = QFileDialog::getSaveFileName(
+        this, "屏幕另存为", QDir(folder).filePath("screen.png"), "PNG 图片 (*.png)");
+    if (path.isEmpty()) return;
+    if (!SaveScreen(path)) {
+        QMessageBox::warning(this, "YelmLcd", "无法保存文件 " + path);
+        return;
+    }
+    settings.setValue("saveFolder", QFileInfo(path).absolutePath());
 }
 
 int64_t CLcdWindow::HandleMessage(const WindowMessage& message) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "companions/lcd/lcd_frame.h"
+#include "companions/lcd/shortcut_keys.h"
 #include "gui/qt_key_map.h"
 #include "platform/window_bus.h"
 
@@ -26,6 +27,8 @@ public:
     LcdGeometry Geometry;
 
 protected:
+    bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -37,8 +40,10 @@ protected:
 
 private:
     void Type(const QString& text);
+    void Send(const std::vector<KeyMessage>& messages);
     const QImage* m_image = nullptr;
     int m_zoom = 1;
+    ShortcutKeys m_keys;
 };
 
 class CLcdWindow : public QMainWindow {
@@ -50,6 +55,8 @@ public:
     CLcdView* View() const { return m_view; }
     const QImage& Image() const { return m_image; }
     bool SaveScreen(const QString& path) const;
+    // The zoom the user asks for (remembered); the window shows the largest
+    // zoom up to it that fits the screen.
     void SetZoom(int zoom);
 
 protected:
@@ -57,11 +64,14 @@ protected:
 
 private:
     void ApplyGeometry();
+    void ApplyZoom();
+    void SaveScreenAs();
     void PostToSim(uint32_t message, uint32_t wparam, uint32_t lparam);
 
     LcdFrame m_frame;
     QImage m_image;
     CLcdView* m_view = nullptr;
+    int m_wantedZoom = 2;
     WindowRef m_sim;
     bool m_closedBySim = false;
     QString m_dumpFolder; // tests: every frame shown is saved there

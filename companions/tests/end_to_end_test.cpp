@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,15 +76,43 @@ protected:
     }
     // The exit status, or -1 when simvm is still running after the time.
     int Wait(int seconds = 30) {
+        int status = WaitStatus(seconds);
+        if (status == -1) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+    }
+    // The wait status, or -1 when simvm is still running after the time.
+    int WaitStatus(int seconds = 30) {
         for (int i = 0; i < seconds * 100; ++i) {
             int status = 0;
             if (waitpid(m_child, &status, WNOHANG) == m_child) {
                 m_child = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+                return status;
             }
             usleep(10000);
         }
         return -1;
+    }
+    // The running copies of this test's companions (started by its simvm).
+    std::vector<pid_t> CompanionProcesses() {
+        std::vector<pid_t> found;
+        const std::string lcd = m_root.file("Lcd/Lcd"), snd = m_root.file("Snd/Snd");
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code error;
+            const std::string exe = fs::read_symlink(entry.path() / "exe", error).string();
+            if (!error && (exe == lcd || exe == snd)) found.push_back(pid_t(std::stoi(name)));
+        }
+        return found;
+    }
+    // Whether the process (not our child) has ended within the time.
+    static bool EndsWithin(pid_t pid, int seconds) {
+        int fd = int(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) return errno == ESRCH;
+        pollfd watch{fd, POLLIN, 0};
+        bool ended = poll(&watch, 1, seconds * 1000) == 1;
+        close(fd);
+        return ended;
     }
     WindowRef WaitForSim() {
         for (int i = 0; i < 3000; ++i) {
@@ -153,6 +186,41 @@ TEST_F(EndToEndTest, TheProgramDrawsOnTheLcdAndTakesKeysAndClicks) {
                 greeted = image.pixels[(y * 320 + x) * image.channels] == 0xFF;
     }
     EXPECT_TRUE(greeted);
+}
+
+// However simvm is ended, its LCD and sound companions go with it, and the next
+// simvm, started at once, runs with companions of its own.
+TEST_F(EndToEndTest, CompanionsEndWithTheSimulatorHoweverItIsKilled) {
+    WriteProgram("wait:   svb #46, #0\n"
+                 "        jmp #wait\n");
+    std::vector<pid_t> before;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        fs::remove_all(m_root.file("frames"));
+        fs::create_directories(m_root.file("frames"));
+        Start();
+        ASSERT_TRUE(WaitForSim().valid());
+        ASSERT_TRUE(WaitForFrame()) << Read("err.txt");
+        std::vector<pid_t> companions = CompanionProcesses();
+        // The last simvm's companions are gone, none was taken over.
+        for (pid_t old : before)
+            EXPECT_TRUE(std::find(companions.begin(), companions.end(), old) == companions.end())
+                << "companion " << old << " taken over";
+        ASSERT_EQ(companions.size(), 2u);
+
+        ASSERT_EQ(kill(m_child, sig), 0);
+        int status = WaitStatus();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        before = companions;
+        // Killed outright, simvm has the next one started before its own have
+        // gone; they must not be used.
+        if (sig == SIGKILL) continue;
+        for (pid_t pid : companions)
+            EXPECT_TRUE(EndsWithin(pid, 20)) << "companion " << pid << " left running";
+    }
+    for (pid_t pid : before)
+        EXPECT_TRUE(EndsWithin(pid, 20)) << "companion " << pid << " left running";
 }
 
 TEST_F(EndToEndTest, StartUpFailuresShowTheirMessagesAndExitCodes) {
