@@ -3,7 +3,7 @@
 #include "mordo/runtime_sources.h"
 #include "platform/paths.h"
 #include "quillo/object_file.h"
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 LinkResult link_object(const std::string& object_text) {
     LinkResult result;

@@ -1,7 +1,7 @@
 // Pass 1 reads every line, records labels and constants, and gives every
 // statement its offset (instruction sizes are fixed by the mnemonic, data sizes by
 // the directive). Pass 2 evaluates the operands and writes the bytes.
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"

@@ -1,4 +1,4 @@
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // zqasm [-l] [-I FOLDER]... SOURCE OUTPUT: assembles SOURCE into the device
 // program file OUTPUT; -l also prints the listing (offsets, bytes, source lines).
 // .incbin files are looked for in the source's folder, then in each -I folder.
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
