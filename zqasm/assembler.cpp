@@ -3,6 +3,7 @@
 // the directive). Pass 2 evaluates the operands and writes the bytes.
 #include "zqasm/zqasm.h"
 
+#include "machine_code/instruction_set.h"
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"
 #include "platform/text.h"
@@ -21,49 +22,28 @@ namespace {
 constexpr uint32_t kLargestImage = 64u << 20;
 constexpr size_t kMostErrors = 50;
 
-enum class Layout { Short, One, Conditional, Two };
-
+// One entry per mnemonic, made from the instruction-set list: its operation and
+// the condition or arithmetic operation its place in the list gives.
 struct InstructionInfo {
-    const char* name;
+    std::string name;
     uint8_t group; // high four bits of the opcode
-    Layout layout;
+    const OperationInfo* operation;
     uint8_t low; // condition or arithmetic operation
-    bool typed;  // takes a type suffix
 };
 
-const InstructionInfo kInstructions[] = {
-    {"nop", 0x0, Layout::Short, 0, false},        {"mov", 0x1, Layout::Two, 0, true},
-    {"push", 0x2, Layout::One, 0, false},         {"pop", 0x3, Layout::One, 0, false},
-    {"sva", 0x4, Layout::Two, 0, false},          {"svb", 0x5, Layout::Two, 0, false},
-    {"jmp", 0x6, Layout::One, 0, false},          {"jnv", 0x7, Layout::Conditional, 0, false},
-    {"jeq", 0x7, Layout::Conditional, 1, false},  {"jlt", 0x7, Layout::Conditional, 2, false},
-    {"jle", 0x7, Layout::Conditional, 3, false},  {"jgt", 0x7, Layout::Conditional, 4, false},
-    {"jge", 0x7, Layout::Conditional, 5, false},  {"jne", 0x7, Layout::Conditional, 6, false},
-    {"jany", 0x7, Layout::Conditional, 7, false}, {"call", 0x8, Layout::One, 0, false},
-    {"ret", 0x9, Layout::Short, 0, false},        {"cmp", 0xA, Layout::Two, 0, true},
-    {"add", 0xB, Layout::Two, 0, true},           {"sub", 0xB, Layout::Two, 1, true},
-    {"mul", 0xB, Layout::Two, 2, true},           {"div", 0xB, Layout::Two, 3, true},
-    {"rem", 0xB, Layout::Two, 4, true},           {"exit", 0xF, Layout::Short, 0, false},
-};
-
-struct TypeName {
-    const char* name;
-    uint8_t type;
-};
-const TypeName kTypes[] = {{"u32", 0}, {"u16", 1}, {"u8", 2}, {"f32", 3}, {"i32", 4}};
-
-uint32_t layout_size(Layout layout) {
-    switch (layout) {
-    case Layout::Short:
-        return 1;
-    case Layout::One:
-        return 5;
-    case Layout::Conditional:
-        return 6;
-    case Layout::Two:
-        return 10;
-    }
-    return 0;
+const std::vector<InstructionInfo>& instructions() {
+    static const std::vector<InstructionInfo> table = [] {
+        std::vector<InstructionInfo> t;
+        for (uint32_t group = 0; group < 16; ++group) {
+            const OperationInfo& info = g_operations[group];
+            if (!info.name) continue;
+            for (uint32_t n = 0; n < mnemonic_count(info); ++n)
+                t.push_back(
+                    {std::string(nth_mnemonic(info, n)), uint8_t(group), &info, uint8_t(n)});
+        }
+        return t;
+    }();
+    return table;
 }
 
 struct Statement {
@@ -195,14 +175,14 @@ private:
                 base = word.substr(0, dot);
                 suffix = word.substr(dot + 1);
             }
-            for (const InstructionInfo& info : kInstructions)
+            for (const InstructionInfo& info : instructions())
                 if (base == info.name) s.instruction = &info;
             if (!s.instruction) {
                 error(line, "unknown instruction '" + std::string(text.substr(0, space)) + "'");
                 return;
             }
             if (!suffix.empty() && !parse_type(line, *s.instruction, suffix, s.type)) return;
-            s.size = layout_size(s.instruction->layout);
+            s.size = s.instruction->operation->size;
         }
         if (uint64_t(m_here) + s.size > kLargestImage) {
             error(line, "program too large");
@@ -214,13 +194,13 @@ private:
 
     bool parse_type(int line, const InstructionInfo& info, const std::string& suffix,
                     uint8_t& type) {
-        if (!info.typed) {
-            error(line, std::string("'") + info.name + "' takes no type suffix");
+        if (!info.operation->typed) {
+            error(line, "'" + info.name + "' takes no type suffix");
             return false;
         }
-        for (const TypeName& t : kTypes)
-            if (suffix == t.name) {
-                type = t.type;
+        for (size_t t = 0; t < std::size(g_typeNames); ++t)
+            if (suffix == g_typeNames[t]) {
+                type = uint8_t(t);
                 return true;
             }
         // tN: any of the sixteen type codes, for the undefined ones.
@@ -631,7 +611,7 @@ private:
 
     bool want_operands(const Statement& s, size_t n) {
         if (s.operands.size() == n) return true;
-        error(s.line, std::string("'") + s.instruction->name + "' takes " + std::to_string(n) +
+        error(s.line, "'" + s.instruction->name + "' takes " + std::to_string(n) +
                           (n == 1 ? " operand" : " operands"));
         return false;
     }
@@ -640,18 +620,20 @@ private:
         const InstructionInfo& info = *s.instruction;
         uint32_t at = s.offset;
         uint8_t* code = &m_out.image[at];
-        switch (info.layout) {
+        switch (info.operation->layout) {
+        case Layout::None:
+            return;
         case Layout::Short:
             if (want_operands(s, 0)) code[0] = uint8_t(info.group << 4);
             return;
         case Layout::One: {
             if (!want_operands(s, 1)) return;
             if (lower(s.operands[0]) == "all") {
-                if (info.group != 0x2 && info.group != 0x3) {
+                if (!info.operation->all) {
                     error(s.line, "only push and pop take 'all'");
                     return;
                 }
-                code[0] = uint8_t(info.group << 4 | 15);
+                code[0] = uint8_t(info.group << 4 | kModeAllRegisters);
                 return;
             }
             std::optional<Operand> o = operand(s.line, s.operands[0], at);
