@@ -1,6 +1,7 @@
 #include "machine_code/listing.h"
 
 #include "machine_code/instruction_set.h"
+#include "machine_code/services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,18 @@ std::string type_suffix(uint32_t type) {
     return type == TypeU32 ? std::string() : std::string(buffer);
 }
 
+std::string service_comment(uint32_t number, bool groupA) {
+#define ZQ_SERVICE_A_NAME(n, name, handler)                                                        \
+    if (groupA && number == n) return "  ; SVA_" #name;
+#define ZQ_SERVICE_B_NAME(n, name, handler)                                                        \
+    if (!groupA && number == n) return "  ; SVB_" #name;
+    ZQ_SERVICES_A(ZQ_SERVICE_A_NAME)
+    ZQ_SERVICES_B(ZQ_SERVICE_B_NAME)
+#undef ZQ_SERVICE_A_NAME
+#undef ZQ_SERVICE_B_NAME
+    return "";
+}
+
 bool decode(const uint8_t* ins, size_t room, std::string& text) {
     const OperationInfo& info = operation_info(ins[0]);
     uint32_t low = ins[0] & 15;
@@ -104,6 +117,12 @@ bool decode(const uint8_t* ins, size_t room, std::string& text) {
             return false;
         text = std::string(nth_mnemonic(info, sub)) + (info.typed ? type_suffix(low) : "") + " " +
                a + ", " + b;
+        // A service named by an immediate gets its name.
+        uint32_t group = ins[0] >> 4;
+        if (group == OpServiceA && (ins[1] & 3) == ModeImmediate)
+            text += service_comment(load32(ins + 6), true);
+        if (group == OpServiceB && (ins[1] >> 2 & 3) == ModeImmediate)
+            text += service_comment(load32(ins + 2), false);
         return true;
     }
     default:

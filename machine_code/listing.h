@@ -1,7 +1,8 @@
 // The device disassembler, made from the instruction-set list: one line per
 // instruction, its offset in machine memory (hex), its mnemonic and operands in
 // zqasm's syntax (rN, [rN], #value, [address]; jump and call targets and
-// addresses in hex). Bytes that are not an instruction as zqasm writes it (an
+// addresses in hex; a service named by an immediate number gets its name in a
+// comment, "; SVA_TICK_COUNT"). Bytes that are not an instruction as zqasm writes it (an
 // opcode of no operation, a register number above 7, bits the machine ignores
 // but zqasm leaves clear, an instruction cut off by the end) are listed one at a
 // time as ".byte"; the listing goes on at the next byte.

@@ -1,6 +1,6 @@
-// Pass 1 reads every line, records labels and constants, and gives every
-// statement its offset (instruction sizes are fixed by the mnemonic, data sizes by
-// the directive). Pass 2 evaluates the operands and writes the bytes.
+// Pass 1 reads every line (and the lines of included files), records labels and
+// constants, and gives every statement its offset (instruction sizes are fixed by the mnemonic,
+// data sizes by the directive). Pass 2 evaluates the operands and writes the bytes.
 #include "zqasm/zqasm.h"
 
 #include "machine_code/instruction_set.h"
@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace {
 
 constexpr uint32_t kLargestImage = 64u << 20;
 constexpr size_t kMostErrors = 50;
+constexpr int kDeepestInclude = 16;
 
 // One entry per mnemonic, made from the instruction-set list: its operation and
 // the condition or arithmetic operation its place in the list gives.
@@ -56,6 +58,7 @@ struct Statement {
     std::vector<std::string> operands;
     std::string text;           // the GB2312 bytes of a .string
     std::vector<uint8_t> bytes; // the file of an .incbin
+    std::string origin;         // the included file and line it comes from, if any
 };
 
 struct Operand {
@@ -106,15 +109,7 @@ public:
     bool run(std::string_view source) {
         m_out = Assembly{};
         int line = 0;
-        size_t start = 0;
-        while (start <= source.size()) {
-            size_t end = source.find('\n', start);
-            if (end == std::string_view::npos) end = source.size();
-            ++line;
-            first_pass(line, source.substr(start, end - start));
-            if (end == source.size()) break;
-            start = end + 1;
-        }
+        for_each_line(source, [&](int, std::string_view text) { first_pass(++line, text); });
         if (!m_out.errors.empty()) return false;
         m_out.image.assign(m_here, 0);
         for (const Statement& s : m_statements)
@@ -123,9 +118,24 @@ public:
     }
 
 private:
+    template <typename Visit>
+    static void for_each_line(std::string_view text, Visit visit) {
+        int line = 0;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            visit(++line, text.substr(start, end - start));
+            if (end == text.size()) break;
+            start = end + 1;
+        }
+    }
+
+    // A line of an included file is reported at its .include line, with the
+    // file's name and its own line.
     void error(int line, const std::string& message) {
         if (m_out.errors.size() < kMostErrors)
-            m_out.errors.push_back("line " + std::to_string(line) + ": " + message);
+            m_out.errors.push_back("line " + std::to_string(line) + ": " + m_origin + message);
     }
 
     // ---- pass 1 ----
@@ -164,8 +174,13 @@ private:
         Statement s;
         s.line = line;
         s.offset = m_here;
+        s.origin = m_origin;
         if (!split_operands(line, trim(text.substr(space)), s.operands)) return;
 
+        if (word == ".include") {
+            include(line, s.operands);
+            return;
+        }
         if (word[0] == '.') {
             s.directive = word;
             if (!size_directive(s)) return;
@@ -333,6 +348,45 @@ private:
             start = end + 1;
         }
         return true;
+    }
+
+    // .include "NAME": the lines of the file the resolver gives for NAME, read
+    // here as if they stood in place of the directive. A file is read once per
+    // assembly, so that every source of a set may include the constants it uses.
+    void include(int line, const std::vector<std::string>& operands) {
+        std::string name;
+        if (operands.size() != 1 || !parse_quoted(line, operands[0], '"', name)) {
+            if (operands.size() != 1) error(line, ".include needs one quoted file name");
+            return;
+        }
+        if (!safe_include_name(name)) {
+            error(line, "bad file name '" + name + "' (a relative name without '..')");
+            return;
+        }
+        if (!m_included.insert(name).second) return;
+        if (m_includeDepth >= kDeepestInclude) {
+            error(line, "'" + name + "' is included too deeply");
+            return;
+        }
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!m_resolver || !m_resolver(name, bytes, why)) {
+            error(line, "cannot include '" + name + "'" + (why.empty() ? "" : ": " + why));
+            return;
+        }
+        if (bytes.size() > kLargestImage) {
+            error(line, "'" + name + "' is too large");
+            return;
+        }
+        const std::string text(bytes.begin(), bytes.end());
+        const std::string outer = m_origin;
+        ++m_includeDepth;
+        for_each_line(text, [&](int inner, std::string_view lineText) {
+            m_origin = outer + name + ", line " + std::to_string(inner) + ": ";
+            first_pass(line, lineText);
+        });
+        --m_includeDepth;
+        m_origin = outer;
     }
 
     bool size_incbin(Statement& s) {
@@ -597,6 +651,7 @@ private:
     }
 
     void second_pass(const Statement& s) {
+        m_origin = s.origin;
         size_t errors = m_out.errors.size();
         if (s.instruction)
             emit_instruction(s);
@@ -716,6 +771,9 @@ private:
     const IncludeResolver& m_resolver;
     std::vector<Statement> m_statements;
     uint32_t m_here = 0;
+    std::set<std::string> m_included;
+    int m_includeDepth = 0;
+    std::string m_origin; // the error prefix of the line being read
 };
 
 } // namespace
