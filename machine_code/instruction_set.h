@@ -38,18 +38,18 @@ enum Operation : uint8_t {
 #undef ZQ_OPERATION_ENUM
 };
 
-enum class Layout : uint8_t { None, Short, One, Conditional, Two };
+enum class InstructionLayout : uint8_t { None, Short, One, Conditional, Two };
 
 // The length each layout gives an instruction.
-constexpr uint32_t layout_size(Layout layout) {
+constexpr uint32_t layout_size(InstructionLayout layout) {
     switch (layout) {
-    case Layout::Short:
+    case InstructionLayout::Short:
         return 1;
-    case Layout::One:
+    case InstructionLayout::One:
         return 5;
-    case Layout::Conditional:
+    case InstructionLayout::Conditional:
         return 6;
-    case Layout::Two:
+    case InstructionLayout::Two:
         return 10;
     default:
         return 0;
@@ -59,7 +59,7 @@ constexpr uint32_t layout_size(Layout layout) {
 struct OperationInfo {
     const char* name = nullptr; // the Op name without "Op"; null for no operation
     uint32_t size = 0;
-    Layout layout = Layout::None;
+    InstructionLayout layout = InstructionLayout::None;
     bool typed = false;
     bool all = false;
     std::string_view mnemonics;
@@ -71,7 +71,7 @@ constexpr std::array<OperationInfo, 16> make_operation_table() {
 #define ZQ_OPERATION_ROW(name, group, size, layout, options, mnemonics)                            \
     table[group] = {#name,                                                                         \
                     size,                                                                          \
-                    Layout::layout,                                                                \
+                    InstructionLayout::layout,                                                     \
                     std::string_view(options).find('t') != std::string_view::npos,                 \
                     std::string_view(options).find('a') != std::string_view::npos,                 \
                     mnemonics};
@@ -116,10 +116,10 @@ constexpr bool operations_are_consistent() {
         if (info.size != layout_size(info.layout)) return false;
         uint32_t count = mnemonic_count(info);
         if (count == 0) return false;
-        if (count > 1 && !(info.layout == Layout::Conditional && count == 8) &&
-            !(info.layout == Layout::Two && count <= 16))
+        if (count > 1 && !(info.layout == InstructionLayout::Conditional && count == 8) &&
+            !(info.layout == InstructionLayout::Two && count <= 16))
             return false;
-        if (info.all && info.layout != Layout::One) return false;
+        if (info.all && info.layout != InstructionLayout::One) return false;
     }
     return true;
 }

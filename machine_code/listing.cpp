@@ -84,14 +84,14 @@ bool decode(const uint8_t* ins, size_t room, std::string& text) {
     if (!info.name || room < info.size) return false;
     std::string name(nth_mnemonic(info, 0));
     // Jumps, calls and conditional jumps take a code offset.
-    bool target =
-        info.layout == Layout::Conditional || ins[0] >> 4 == OpJump || ins[0] >> 4 == OpCall;
+    bool target = info.layout == InstructionLayout::Conditional || ins[0] >> 4 == OpJump ||
+                  ins[0] >> 4 == OpCall;
     switch (info.layout) {
-    case Layout::Short:
+    case InstructionLayout::Short:
         if (low != 0) return false;
         text = name;
         return true;
-    case Layout::One: {
+    case InstructionLayout::One: {
         if (low == kModeAllRegisters && info.all) {
             if (load32(ins + 1) != 0) return false;
             text = name + " all";
@@ -102,13 +102,13 @@ bool decode(const uint8_t* ins, size_t room, std::string& text) {
         text = name + " " + a;
         return true;
     }
-    case Layout::Conditional: {
+    case InstructionLayout::Conditional: {
         std::string a;
         if (low > 7 || !operand(ins[1], ins + 2, target, a)) return false;
         text = std::string(nth_mnemonic(info, low)) + " " + a;
         return true;
     }
-    case Layout::Two: {
+    case InstructionLayout::Two: {
         if (!info.typed && low != 0) return false;
         uint32_t sub = ins[1] >> 4;
         if (sub >= mnemonic_count(info)) return false;

@@ -676,12 +676,12 @@ private:
         uint32_t at = s.offset;
         uint8_t* code = &m_out.image[at];
         switch (info.operation->layout) {
-        case Layout::None:
+        case InstructionLayout::None:
             return;
-        case Layout::Short:
+        case InstructionLayout::Short:
             if (want_operands(s, 0)) code[0] = uint8_t(info.group << 4);
             return;
-        case Layout::One: {
+        case InstructionLayout::One: {
             if (!want_operands(s, 1)) return;
             if (lower(s.operands[0]) == "all") {
                 if (!info.operation->all) {
@@ -697,7 +697,7 @@ private:
             put32(at + 1, o->field);
             return;
         }
-        case Layout::Conditional: {
+        case InstructionLayout::Conditional: {
             if (!want_operands(s, 1)) return;
             std::optional<Operand> o = operand(s.line, s.operands[0], at);
             if (!o) return;
@@ -706,7 +706,7 @@ private:
             put32(at + 2, o->field);
             return;
         }
-        case Layout::Two: {
+        case InstructionLayout::Two: {
             if (!want_operands(s, 2)) return;
             std::optional<Operand> a = operand(s.line, s.operands[0], at);
             std::optional<Operand> b = operand(s.line, s.operands[1], at);
