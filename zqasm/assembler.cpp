@@ -1,6 +1,7 @@
-// Pass 1 reads every line (and the lines of included files), records labels and
-// constants, and gives every statement its offset (instruction sizes are fixed by the mnemonic,
-// data sizes by the directive). Pass 2 evaluates the operands and writes the bytes.
+// Pass 1 reads every line (and the lines of included files), records labels
+// and constants, and gives every statement its offset (instruction sizes are
+// fixed by the mnemonic, data sizes by the directive). Pass 2 evaluates the
+// operands and writes the bytes.
 #include "zqasm/zqasm.h"
 
 #include "machine_code/instruction_set.h"
@@ -108,8 +109,7 @@ public:
 
     bool run(std::string_view source) {
         m_out = Assembly{};
-        int line = 0;
-        for_each_line(source, [&](int, std::string_view text) { first_pass(++line, text); });
+        for_each_line(source, [&](int line, std::string_view text) { first_pass(line, text); });
         if (!m_out.errors.empty()) return false;
         m_out.image.assign(m_here, 0);
         for (const Statement& s : m_statements)
