@@ -1,9 +1,10 @@
 #include "mordo/link.h"
 
+#include "machine_code/service_constants.h"
 #include "mordo/runtime_sources.h"
 #include "platform/paths.h"
 #include "quillo/object_file.h"
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 LinkResult link_object(const std::string& object_text) {
     LinkResult result;
@@ -18,8 +19,18 @@ LinkResult link_object(const std::string& object_text) {
     // The screen half's glyphs: halden's font files, beside the linker or one
     // folder up (build/bin/tool/Mordo, PREFIX/lib/quillo/tool/Mordo).
     const std::string own = executable_directory();
+    // The services' names come with the linker, so a program links against the
+    // numbers of the simulator it was built with.
+    IncludeResolver files = folder_resolver({own, own + "/.."});
+    IncludeResolver resolver = [&files](const std::string& name, std::vector<uint8_t>& bytes,
+                                        std::string& error) {
+        if (name != kServicesIncludeName) return files(name, bytes, error);
+        std::string text = services_include_text();
+        bytes.assign(text.begin(), text.end());
+        return true;
+    };
     Assembly assembly;
-    if (!assemble(source, assembly, folder_resolver({own, own + "/.."}))) {
+    if (!assemble(source, assembly, resolver)) {
         for (const std::string& e : assembly.errors)
             result.error += e + "\n";
         return result;

@@ -194,11 +194,222 @@ inline void Advance(uint32_t p, uint32_t length) {
     if (Machine.R[RegPc] == p) Machine.R[RegPc] = p + length;
 }
 
+// What one instruction leaves the loop: go on, stop (the machine halted), or
+// halt it with the cycle's fault.
+enum class Next : uint8_t { Go, Stop, Fault };
+
+// The instruction being executed, with the memory bounds held in locals of the
+// loop. Its bytes are all inside memory: the loop checks the operation's length
+// before it runs it.
+struct Cycle {
+    uint8_t* mem;
+    uint32_t size;
+    uint32_t* R;
+    uint32_t p;
+    uint8_t* ins;
+    uint32_t op;
+    MachineFault fault;
+};
+
+// One step per operation of the instruction-set list; the dispatch below is made
+// from the list, so an operation without its step does not compile.
+template <Operation>
+constexpr bool kNoStep = false;
+template <Operation O>
+inline Next Step(Cycle&) {
+    static_assert(kNoStep<O>, "an operation of the list has no step");
+    return Next::Fault;
+}
+
+template <Operation O>
+constexpr uint32_t kLength = g_operations[O].size;
+
+// The location of a one-operand instruction's operand: the low four bits of the
+// opcode name its mode.
+[[gnu::always_inline]] inline uint8_t* LocateOne(Cycle& c) {
+    uint8_t* a = Locate(kOneOperandMode[c.op & 15], c.ins + 1, 4, c.mem, c.size);
+    if (!a) c.fault = Machine.Fault;
+    return a;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpNop>(Cycle& c) {
+    c.R[RegPc] = c.p + kLength<OpNop>;
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpMove>(Cycle& c) {
+    uint32_t width = kWidth[c.op & 15];
+    uint8_t *a, *b;
+    if (!LocatePair(c.ins, width, c.mem, c.size, a, b)) {
+        c.fault = Machine.Fault;
+        return Next::Fault;
+    }
+    StoreWidth(a, LoadWidth(b, width), width);
+    Advance(c.p, kLength<OpMove>);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpPush>(Cycle& c) {
+    if ((c.op & 15) == kModeAllRegisters) {
+        // Each register as it is at its turn: R2 already lowered twice.
+        for (int i = 0; i < 8; ++i)
+            if (!Push(c.R[i], c.mem, c.size)) {
+                c.fault = MachineFault::Stack;
+                return Next::Fault;
+            }
+    } else {
+        uint8_t* a = LocateOne(c);
+        if (!a) return Next::Fault;
+        if (!Push(Load32(a), c.mem, c.size)) {
+            c.fault = MachineFault::Stack;
+            return Next::Fault;
+        }
+    }
+    Advance(c.p, kLength<OpPush>);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpPop>(Cycle& c) {
+    uint32_t value;
+    if ((c.op & 15) == kModeAllRegisters) {
+        for (int i = 7; i >= 0; --i) {
+            if (!Pop(value, c.mem, c.size)) {
+                c.fault = MachineFault::Stack;
+                return Next::Fault;
+            }
+            c.R[i] = value;
+        }
+    } else {
+        uint8_t* a = LocateOne(c);
+        if (!a) return Next::Fault;
+        if (!Pop(value, c.mem, c.size)) {
+            c.fault = MachineFault::Stack;
+            return Next::Fault;
+        }
+        Store32(a, value);
+    }
+    Advance(c.p, kLength<OpPop>);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpServiceA>(Cycle& c) {
+    uint8_t *a, *b;
+    if (!LocatePair(c.ins, 4, c.mem, c.size, a, b)) {
+        c.fault = Machine.Fault;
+        return Next::Fault;
+    }
+    Store32(a, ServiceA(Load32(b)));
+    Advance(c.p, kLength<OpServiceA>);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpServiceB>(Cycle& c) {
+    uint8_t *a, *b;
+    if (!LocatePair(c.ins, 4, c.mem, c.size, a, b)) {
+        c.fault = Machine.Fault;
+        return Next::Fault;
+    }
+    ServiceB(Load32(a), Load32(b));
+    if (Machine.Halt) return Next::Stop;
+    Advance(c.p, kLength<OpServiceB>);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpJump>(Cycle& c) {
+    uint8_t* a = LocateOne(c);
+    if (!a) return Next::Fault;
+    c.R[RegPc] = Load32(a);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpJumpIf>(Cycle& c) {
+    if (!(c.op & 7 & c.R[RegFlags])) {
+        c.R[RegPc] = c.p + kLength<OpJumpIf>;
+        return Next::Go;
+    }
+    uint32_t mode = c.ins[1];
+    uint8_t* a = Locate(mode <= 3 ? mode : uint32_t(ModeImmediate), c.ins + 2, 4, c.mem, c.size);
+    if (!a) {
+        c.fault = Machine.Fault;
+        return Next::Fault;
+    }
+    c.R[RegPc] = Load32(a);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpCall>(Cycle& c) {
+    if (!Push(c.p + kLength<OpCall>, c.mem, c.size)) {
+        c.fault = MachineFault::Stack;
+        return Next::Fault;
+    }
+    uint8_t* a = LocateOne(c);
+    if (!a) return Next::Fault;
+    c.R[RegPc] = Load32(a);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpReturn>(Cycle& c) {
+    uint32_t value;
+    if (!Pop(value, c.mem, c.size)) {
+        c.fault = MachineFault::Stack;
+        return Next::Fault;
+    }
+    c.R[RegPc] = value;
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpCompare>(Cycle& c) {
+    uint32_t type = c.op & 15;
+    uint8_t *a, *b;
+    if (!LocatePair(c.ins, kWidth[type], c.mem, c.size, a, b)) {
+        c.fault = Machine.Fault;
+        return Next::Fault;
+    }
+    c.R[RegFlags] = (c.R[RegFlags] & ~7u) | CompareValues(type, a, b);
+    Advance(c.p, kLength<OpCompare>);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpArith>(Cycle& c) {
+    uint32_t type = c.op & 15;
+    uint8_t *a, *b;
+    if (!LocatePair(c.ins, kWidth[type], c.mem, c.size, a, b)) {
+        c.fault = Machine.Fault;
+        return Next::Fault;
+    }
+    if (!Arith(type, c.ins[1] >> 4, a, b)) {
+        c.fault = MachineFault::Division;
+        return Next::Fault;
+    }
+    Advance(c.p, kLength<OpArith>);
+    return Next::Go;
+}
+
+template <>
+[[gnu::always_inline]] inline Next Step<OpExit>(Cycle& c) {
+    Machine.Halt = 1;
+    c.R[RegPc] = c.p + kLength<OpExit>;
+    return Next::Stop;
+}
+
 template <bool Bounded>
 uint64_t Execute(uint64_t limit) {
-    uint8_t* const mem = Machine.Memory;
-    const uint32_t size = Machine.MemorySize;
-    uint32_t* const R = Machine.R;
+    Cycle c;
+    c.mem = Machine.Memory;
+    c.size = Machine.MemorySize;
+    c.R = Machine.R;
     uint64_t count = 0;
     if (Machine.Halt) return 0;
 
@@ -207,188 +418,31 @@ uint64_t Execute(uint64_t limit) {
             if (count == limit) return count;
         }
         ++count;
-        const uint32_t p = R[RegPc];
-        if (p >= size) {
-            RaiseMachineFault(MachineFault::Counter, p);
+        c.p = c.R[RegPc];
+        if (c.p >= c.size) {
+            RaiseMachineFault(MachineFault::Counter, c.p);
             return count;
         }
-        uint8_t* const ins = mem + p;
-        const uint32_t room = size - p;
-        const uint32_t op = ins[0];
-        MachineFault fault = MachineFault::Counter;
+        c.ins = c.mem + c.p;
+        const uint32_t room = c.size - c.p;
+        c.op = c.ins[0];
+        // An instruction cut off by the end of memory faults before it runs.
+        c.fault = MachineFault::Counter;
+        Next next;
 
-        switch (op >> 4) {
-        case OpNop:
-            R[RegPc] = p + 1;
-            continue;
-
-        case OpMove: {
-            if (room < 10) break;
-            uint32_t width = kWidth[op & 15];
-            uint8_t *a, *b;
-            if (!LocatePair(ins, width, mem, size, a, b)) {
-                fault = Machine.Fault;
-                break;
-            }
-            StoreWidth(a, LoadWidth(b, width), width);
-            Advance(p, 10);
-            continue;
-        }
-
-        case OpPush: {
-            if (room < 5) break;
-            uint32_t mode = op & 15;
-            fault = MachineFault::Stack;
-            if (mode == kModeAllRegisters) {
-                // Each register as it is at its turn: R2 already lowered twice.
-                bool ok = true;
-                for (int i = 0; i < 8 && ok; ++i)
-                    ok = Push(R[i], mem, size);
-                if (!ok) break;
-            } else {
-                uint8_t* a = Locate(kOneOperandMode[mode], ins + 1, 4, mem, size);
-                if (!a) {
-                    fault = Machine.Fault;
-                    break;
-                }
-                if (!Push(Load32(a), mem, size)) break;
-            }
-            Advance(p, 5);
-            continue;
-        }
-
-        case OpPop: {
-            if (room < 5) break;
-            uint32_t mode = op & 15;
-            uint32_t value;
-            fault = MachineFault::Stack;
-            if (mode == kModeAllRegisters) {
-                bool ok = true;
-                for (int i = 7; i >= 0 && ok; --i)
-                    if ((ok = Pop(value, mem, size))) R[i] = value;
-                if (!ok) break;
-            } else {
-                uint8_t* a = Locate(kOneOperandMode[mode], ins + 1, 4, mem, size);
-                if (!a) {
-                    fault = Machine.Fault;
-                    break;
-                }
-                if (!Pop(value, mem, size)) break;
-                Store32(a, value);
-            }
-            Advance(p, 5);
-            continue;
-        }
-
-        case OpServiceA:
-        case OpServiceB: {
-            if (room < 10) break;
-            uint8_t *a, *b;
-            if (!LocatePair(ins, 4, mem, size, a, b)) {
-                fault = Machine.Fault;
-                break;
-            }
-            if (op >> 4 == OpServiceA) {
-                Store32(a, ServiceA(Load32(b)));
-            } else {
-                ServiceB(Load32(a), Load32(b));
-                if (Machine.Halt) return count;
-            }
-            Advance(p, 10);
-            continue;
-        }
-
-        case OpJump: {
-            if (room < 5) break;
-            uint8_t* a = Locate(kOneOperandMode[op & 15], ins + 1, 4, mem, size);
-            if (!a) {
-                fault = Machine.Fault;
-                break;
-            }
-            R[RegPc] = Load32(a);
-            continue;
-        }
-
-        case OpJumpIf: {
-            if (room < 6) break;
-            if (!(op & 7 & R[RegFlags])) {
-                R[RegPc] = p + 6;
-                continue;
-            }
-            uint32_t mode = ins[1];
-            uint8_t* a = Locate(mode <= 3 ? mode : uint32_t(ModeImmediate), ins + 2, 4, mem, size);
-            if (!a) {
-                fault = Machine.Fault;
-                break;
-            }
-            R[RegPc] = Load32(a);
-            continue;
-        }
-
-        case OpCall: {
-            if (room < 5) break;
-            if (!Push(p + 5, mem, size)) {
-                fault = MachineFault::Stack;
-                break;
-            }
-            uint8_t* a = Locate(kOneOperandMode[op & 15], ins + 1, 4, mem, size);
-            if (!a) {
-                fault = Machine.Fault;
-                break;
-            }
-            R[RegPc] = Load32(a);
-            continue;
-        }
-
-        case OpReturn: {
-            uint32_t value;
-            if (!Pop(value, mem, size)) {
-                fault = MachineFault::Stack;
-                break;
-            }
-            R[RegPc] = value;
-            continue;
-        }
-
-        case OpCompare: {
-            if (room < 10) break;
-            uint32_t type = op & 15;
-            uint8_t *a, *b;
-            if (!LocatePair(ins, kWidth[type], mem, size, a, b)) {
-                fault = Machine.Fault;
-                break;
-            }
-            R[RegFlags] = (R[RegFlags] & ~7u) | CompareValues(type, a, b);
-            Advance(p, 10);
-            continue;
-        }
-
-        case OpArith: {
-            if (room < 10) break;
-            uint32_t type = op & 15;
-            uint8_t *a, *b;
-            if (!LocatePair(ins, kWidth[type], mem, size, a, b)) {
-                fault = Machine.Fault;
-                break;
-            }
-            if (!Arith(type, ins[1] >> 4, a, b)) {
-                fault = MachineFault::Division;
-                break;
-            }
-            Advance(p, 10);
-            continue;
-        }
-
-        case OpExit:
-            Machine.Halt = 1;
-            R[RegPc] = p + 1;
-            return count;
-
+        switch (c.op >> 4) {
+#define SIMVM_STEP(name, group, length, layout, options, mnemonics)                                \
+    case Op##name:                                                                                 \
+        next = room < length ? Next::Fault : Step<Op##name>(c);                                    \
+        break;
+            ZQ_OPERATIONS(SIMVM_STEP)
+#undef SIMVM_STEP
         default:
-            RaiseMachineFault(MachineFault::Opcode, p, op);
+            RaiseMachineFault(MachineFault::Opcode, c.p, c.op);
             return count;
         }
-        RaiseMachineFault(fault, p);
+        if (next == Next::Go) continue;
+        if (next == Next::Fault) RaiseMachineFault(c.fault, c.p);
         return count;
     }
 }

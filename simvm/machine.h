@@ -3,6 +3,7 @@
 // machine makes is checked against its own memory; a fault halts the machine.
 #pragma once
 
+#include "machine_code/instruction_set.h"
 #include "platform/crt_random.h"
 
 #include <bit>
@@ -55,29 +56,14 @@ extern MachineRecord Machine;
 
 enum Register { RegPc = 0, RegFlags = 1, RegSp = 2 };
 
-// Operation groups: the high four bits of the opcode.
-enum OpGroup {
-    OpNop = 0x0,
-    OpMove = 0x1,
-    OpPush = 0x2,
-    OpPop = 0x3,
-    OpServiceA = 0x4,
-    OpServiceB = 0x5,
-    OpJump = 0x6,
-    OpJumpIf = 0x7,
-    OpCall = 0x8,
-    OpReturn = 0x9,
-    OpCompare = 0xA,
-    OpArith = 0xB,
-    OpExit = 0xF,
-};
+// The operations (OpNop ... OpExit), their lengths, the addressing modes and the
+// data types come from the instruction-set list.
 
-// Addressing modes of an operand field.
-enum OperandMode { ModeRegister = 0, ModeIndirect = 1, ModeImmediate = 2, ModeDirect = 3 };
-constexpr uint32_t kModeAllRegisters = 15; // push and pop only
-
-enum DataType { TypeU32 = 0, TypeU16 = 1, TypeU8 = 2, TypeF32 = 3, TypeI32 = 4 };
+// The arithmetic operations in the order of their mnemonics in the list.
 enum ArithOp { ArithAdd = 0, ArithSub = 1, ArithMul = 2, ArithDiv = 3, ArithRem = 4 };
+static_assert(nth_mnemonic(g_operations[OpArith], ArithAdd) == "add" &&
+              nth_mnemonic(g_operations[OpArith], ArithRem) == "rem" &&
+              mnemonic_count(g_operations[OpArith]) == ArithRem + 1);
 enum CompareResult { CompareEqual = 1, CompareLess = 2, CompareGreater = 4 };
 
 // The location of an operand of `width` bytes (1, 2 or 4): a register's bytes, or

@@ -6,6 +6,7 @@
 #include "simvm/machine.h"
 #include "simvm/string_table.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -284,48 +285,22 @@ uint32_t StringLengthSimple(const Args& r) {
     return s ? s.Length : uint32_t(-1);
 }
 
-const ServiceAHandler kServicesA[kServiceACount] = {
-    FloatToInteger,                        // 0
-    IntegerToFloat,                        // 1
-    NewStringService,                      // 2
-    TextToInteger,                         // 3
-    IntegerToText,                         // 4
-    StoreStringService<SetString, 105>,    // 5
-    StoreStringService<AppendString, 106>, // 6
-    StringLength,                          // 7
-    FreeStringService,                     // 8
-    CompareStrings,                        // 9
-    NumberToText,                          // 10
-    TextToFloat,                           // 11
-    CharacterAt,                           // 12
-    SetCharacter,                          // 13
-    Constant65536,                         // 14
-    TickCount,                             // 15
-    FloatFunction<Sine>,                   // 16
-    FloatFunction<Cosine>,                 // 17
-    FloatFunction<Tangent>,                // 18
-    FloatFunction<SquareRoot>,             // 19
-    AbsoluteInteger,                       // 20
-    AbsoluteFloat,                         // 21
-    SetDataArea,                           // 22
-    Peek,                                  // 23
-    Poke,                                  // 24
-    Zero,                                  // 25
-    nullptr,                               // 26
-    nullptr,                               // 27
-    nullptr,                               // 28
-    nullptr,                               // 29
-    nullptr,                               // 30
-    nullptr,                               // 31
-    IntegerToTextInPlace,                  // 32
-    TextToIntegerSimple,                   // 33
-    FirstCharacter,                        // 34
-    CutString,                             // 35
-    RightPart,                             // 36
-    MiddlePart,                            // 37
-    Find,                                  // 38
-    StringLengthSimple,                    // 39
-};
+constexpr ServiceAHandler AssignStringService = StoreStringService<SetString, 105>;
+constexpr ServiceAHandler AppendStringService = StoreStringService<AppendString, 106>;
+constexpr ServiceAHandler SineService = FloatFunction<Sine>;
+constexpr ServiceAHandler CosineService = FloatFunction<Cosine>;
+constexpr ServiceAHandler TangentService = FloatFunction<Tangent>;
+constexpr ServiceAHandler SquareRootService = FloatFunction<SquareRoot>;
+
+// Made from the service list; the numbers it leaves out stay empty.
+constexpr std::array<ServiceAHandler, kServiceACount> MakeServicesA() {
+    std::array<ServiceAHandler, kServiceACount> table{};
+#define SIMVM_SERVICE_A(number, name, handler) table[number] = handler;
+    ZQ_SERVICES_A(SIMVM_SERVICE_A)
+#undef SIMVM_SERVICE_A
+    return table;
+}
+constexpr std::array<ServiceAHandler, kServiceACount> kServicesA = MakeServicesA();
 
 ServiceErrorObserver ErrorObserver = nullptr;
 

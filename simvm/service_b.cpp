@@ -13,6 +13,7 @@
 #include "simvm/string_table.h"
 #include "simvm/surfaces.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -95,80 +96,19 @@ void NextRandom(uint32_t) {
     if (modulus != 0) Machine.R[7] = uint32_t(Machine.Random.next() % modulus);
 }
 
-const ServiceBHandler kServicesB[kServiceBCount] = {
-    WriteIntegerLine,       // 0
-    WriteString<true>,      // 1
-    WriteString<false>,     // 2
-    WriteInteger,           // 3
-    WriteCharacter,         // 4
-    WriteFloat,             // 5
-    Nothing,                // 6
-    Nothing,                // 7
-    Nothing,                // 8
-    WriteMessageLine,       // 9 a message line on standard output
-    ServiceReadInteger,     // 10 read a line as an integer
-    ServiceReadString,      // 11 read a line into a dynamic string
-    ServiceReadFloat,       // 12 read a line as a float
-    ServiceDataInteger,     // 13 next integer of the data area
-    ServiceDataString,      // 14 next string of the data area
-    ServiceDataInteger,     // 15 next float of the data area
-    ServiceSetScreenSize,   // 16 set the screen size
-    ServiceSurfaceCreate,   // 17 create a surface
-    ServiceSurfaceDestroy,  // 18 destroy a surface
-    ServiceLoadPicture,     // 19 load a picture
-    ServiceDrawPicture,     // 20 draw a picture
-    ServiceSurfaceToScreen, // 21 copy a surface to the screen
-    ServiceSurfaceCopy,     // 22 copy a surface to a surface
-    ServiceFillRectangle,   // 23 fill a rectangle
-    ServiceSetPixel,        // 24 set a pixel
-    ServiceGetPixel,        // 25 read a pixel
-    ServiceDeletePicture,   // 26 delete a picture
-    Pause,                  // 27
-    Nothing,                // 28
-    Nothing,                // 29
-    Nothing,                // 30
-    Nothing,                // 31
-    SeedRandom,             // 32
-    NextRandom,             // 33
-    ServiceKeyHeld,         // 34 key held down
-    ServiceConsoleClear,    // 35 clear the console
-    ServiceCursorByCell,    // 36 text cursor by column and row
-    ServiceConsoleColours,  // 37 console colours
-    ServiceConsoleFont,     // 38 console font
-    ServiceWaitKeyOrClick,  // 39 wait for a key or a click
-    ServicePictureWidth,    // 40 picture width
-    ServicePictureHeight,   // 41 picture height
-    ServiceCursorByPixel,   // 42 text cursor by pixel
-    ServiceRectangleCopy,   // 43 copy a rectangle between surfaces
-    ServiceBackgroundMode,  // 44 text background mode
-    ServiceNextKeyString,   // 45 next key into a dynamic string
-    ServiceNextKey,         // 46 next key
-    Nothing,                // 47
-    ServiceFileOpen,        // 48 open a file
-    ServiceFileClose,       // 49 close a file
-    ServiceFileRead,        // 50 read from a file
-    ServiceFileWrite,       // 51 write to a file
-    ServiceFileEnd,         // 52 end of file
-    ServiceFileLength,      // 53 file length
-    ServiceFilePosition,    // 54 file position
-    ServiceFileSeek,        // 55 set the file position
-    Nothing,                // 56
-    Nothing,                // 57
-    Nothing,                // 58
-    Nothing,                // 59
-    Nothing,                // 60
-    Nothing,                // 61
-    Nothing,                // 62
-    Nothing,                // 63
-    ServiceSetPen,          // 64 set a pen
-    ServicePenValue,        // 65 store a pen value
-    ServiceMovePen,         // 66 move a pen
-    ServicePenLine,         // 67 draw a line
-    ServicePenRectangle,    // 68 draw a rectangle outline
-    ServicePenCircle,       // 69 draw a circle outline
-    Nothing,                // 70
-    Nothing,                // 71
-};
+constexpr ServiceBHandler WriteStringLine = WriteString<true>;
+constexpr ServiceBHandler WriteStringAlone = WriteString<false>;
+
+// Made from the service list; the numbers it leaves out do nothing.
+constexpr std::array<ServiceBHandler, kServiceBCount> MakeServicesB() {
+    std::array<ServiceBHandler, kServiceBCount> table{};
+    table.fill(Nothing);
+#define SIMVM_SERVICE_B(number, name, handler) table[number] = handler;
+    ZQ_SERVICES_B(SIMVM_SERVICE_B)
+#undef SIMVM_SERVICE_B
+    return table;
+}
+constexpr std::array<ServiceBHandler, kServiceBCount> kServicesB = MakeServicesB();
 
 } // namespace
 

@@ -3,10 +3,9 @@
 // Arguments come from the registers: a = R7, b = R6, c = R5, d = R4.
 #pragma once
 
-#include <cstdint>
+#include "machine_code/services.h"
 
-constexpr uint32_t kServiceACount = 40;
-constexpr uint32_t kServiceBCount = 72;
+#include <cstdint>
 
 uint32_t ServiceA(uint32_t number);
 void ServiceB(uint32_t number, uint32_t argument);

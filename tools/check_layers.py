@@ -21,18 +21,18 @@ LAYERS = [
     ("interp", ["halden/device", "icode", "platform"]),
     ("halden/cli", ["interp", "compiler", "halden/device", "icode", "platform"]),
     ("halden/dialog", ["gui", "interp", "compiler", "halden/device", "platform"]),
-    ("tools/fontgen", ["halden/device", "platform"]),
-    ("tools/zqasm", ["platform"]),
+    ("machine_code", ["platform"]),
+    ("zqasm", ["machine_code", "platform"]),
     ("image", ["platform"]),
     ("raster", ["platform"]),
     ("gui", ["platform"]),
-    ("simvm", ["tools/zqasm", "raster", "image", "platform"]),
-    ("runtime", ["tools/zqasm", "platform"]),
-    ("companions", ["tools/zqasm", "gui", "raster", "platform"]),
+    ("simvm", ["machine_code", "zqasm", "raster", "image", "platform"]),
+    ("runtime", ["zqasm", "machine_code", "platform"]),
+    ("companions", ["zqasm", "gui", "raster", "platform"]),
     ("tessel", ["gui", "image", "raster", "platform"]),
     ("ventra", ["gui", "platform"]),
     ("quillo", ["compiler", "icode", "platform"]),
-    ("mordo", ["quillo", "tools/zqasm", "platform"]),
+    ("mordo", ["quillo", "zqasm", "machine_code", "platform"]),
     ("flsmake", ["platform"]),
     ("bench", ["tessel", "image", "raster", "platform"]),
     ("tests", ["platform"]),
@@ -85,6 +85,9 @@ def main():
                         continue
                     if "/" not in header:
                         problems.append(f"{path}: \"{header}\" does not name its folder")
+                        continue
+                    if header.startswith("tools/"):
+                        problems.append(f"{path}: \"{header}\" is in tools/, which holds only scripts")
                         continue
                     if not os.path.exists(os.path.join(root, header)):
                         continue  # a generated header

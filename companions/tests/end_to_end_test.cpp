@@ -5,7 +5,7 @@
 #include "platform/png_file.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/window_bus.h"
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"
 #include "platform/testing/temp_dir.h"
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 #include <algorithm>
 #include <cstdio>

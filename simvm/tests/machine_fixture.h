@@ -7,7 +7,7 @@
 #include "platform/testing/temp_dir.h"
 #include "simvm/console.h"
 #include "simvm/machine.h"
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
 
 #include <gtest/gtest.h>
 

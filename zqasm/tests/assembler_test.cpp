@@ -1,6 +1,9 @@
-#include "tools/zqasm/zqasm.h"
+#include "zqasm/zqasm.h"
+
+#include "machine_code/service_constants.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -173,6 +176,103 @@ TEST(Assembler, IncbinTakesTheResolversBytesAndRefusesEscapingNames) {
     EXPECT_EQ(asked, std::vector<std::string>{"missing.bin"});
     Assembly none;
     EXPECT_FALSE(assemble(".incbin \"a.bin\"", none));
+}
+
+// Included files are read in place, once each, from the resolver; their errors
+// name the including line, the file and its own line.
+TEST(Assembler, IncludeReadsAFileOnceInPlace) {
+    std::map<std::string, std::string> files = {
+        {"consts.inc", "; constants\n.equ SEVEN, 7\n.include \"more.inc\"\n"},
+        {"more.inc", ".equ EIGHT, SEVEN + 1\n.include \"consts.inc\"\n"},
+        {"code.inc", "        .byte 1\n        .byte EIGHT\n"},
+        {"bad.inc", "; fine\n        frob r1\n"},
+        {"late.inc", "        .word nowhere\n"},
+    };
+    std::vector<std::string> asked;
+    IncludeResolver resolver = [&](const std::string& name, std::vector<uint8_t>& bytes,
+                                   std::string& error) {
+        asked.push_back(name);
+        auto found = files.find(name);
+        if (found == files.end()) {
+            error = "not found";
+            return false;
+        }
+        bytes.assign(found->second.begin(), found->second.end());
+        return true;
+    };
+    Assembly a;
+    ASSERT_TRUE(assemble(".include \"consts.inc\"\n"
+                         "        .byte SEVEN\n"
+                         "here:   .include \"code.inc\"\n"
+                         ".include \"consts.inc\"\n"
+                         "        .include \"code.inc\"\n"
+                         "        .half here\n",
+                         a, resolver))
+        << a.errors[0];
+    EXPECT_EQ(a.image, (Bytes{7, 1, 8, 1, 0}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"consts.inc", "more.inc", "code.inc"}));
+
+    const struct {
+        const char* source;
+        const char* error;
+    } refused[] = {
+        {"nop\n.include \"bad.inc\"", "line 2: bad.inc, line 2: unknown instruction 'frob'"},
+        {".include \"late.inc\"", "line 1: late.inc, line 1: undefined symbol 'nowhere'"},
+        {".include \"../x.inc\"",
+         "line 1: bad file name '../x.inc' (a relative name without '..')"},
+        {".include \"gone.inc\"", "line 1: cannot include 'gone.inc': not found"},
+        {".include", "line 1: .include needs one quoted file name"},
+    };
+    for (const auto& c : refused) {
+        Assembly b;
+        EXPECT_FALSE(assemble(c.source, b, resolver)) << c.source;
+        ASSERT_FALSE(b.errors.empty()) << c.source;
+        EXPECT_EQ(b.errors[0], c.error);
+    }
+}
+
+// The services' names for device assembly, against the numbers of the service
+// tables of the machine's documentation.
+TEST(Assembler, ServicesIncludeNamesTheServiceNumbers) {
+    IncludeResolver resolver = [](const std::string& name, std::vector<uint8_t>& bytes,
+                                  std::string&) {
+        std::string text = services_include_text();
+        bytes.assign(text.begin(), text.end());
+        return name == kServicesIncludeName;
+    };
+    Assembly a;
+    ASSERT_TRUE(assemble(".include \"services.inc\"\n", a, resolver)) << a.errors[0];
+    const std::pair<const char*, uint32_t> expected[] = {
+        {"SVA_FLOAT_TO_INTEGER", 0},
+        {"SVA_NEW_STRING", 2},
+        {"SVA_TICK_COUNT", 15},
+        {"SVA_ZERO", 25},
+        {"SVA_INTEGER_TO_TEXT_IN_PLACE", 32},
+        {"SVA_TEXT_TO_INTEGER_SIMPLE", 33},
+        {"SVA_STRING_LENGTH_SIMPLE", 39},
+        {"SVB_WRITE_INTEGER_LINE", 0},
+        {"SVB_MESSAGE_LINE", 9},
+        {"SVB_SET_SCREEN_SIZE", 16},
+        {"SVB_SURFACE_CREATE", 17},
+        {"SVB_SURFACE_TO_SCREEN", 21},
+        {"SVB_FILL_RECTANGLE", 23},
+        {"SVB_SET_PIXEL", 24},
+        {"SVB_GET_PIXEL", 25},
+        {"SVB_PAUSE", 27},
+        {"SVB_SEED_RANDOM", 32},
+        {"SVB_NEXT_RANDOM", 33},
+        {"SVB_WAIT_KEY_OR_CLICK", 39},
+        {"SVB_CURSOR_BY_PIXEL", 42},
+        {"SVB_NEXT_KEY", 46},
+        {"SVB_FILE_SEEK", 55},
+        {"SVB_PEN_CIRCLE", 69},
+    };
+    for (const auto& [name, number] : expected) {
+        ASSERT_TRUE(a.symbols.count(name)) << name;
+        EXPECT_EQ(a.symbols.at(name), number) << name;
+    }
+    // 34 services of group A and 54 of group B, nothing else.
+    EXPECT_EQ(a.symbols.size(), 34u + 54u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // zqasm [-l] [-I FOLDER]... SOURCE OUTPUT: assembles SOURCE into the device
 // program file OUTPUT; -l also prints the listing (offsets, bytes, source lines).
 // .incbin files are looked for in the source's folder, then in each -I folder.
-#include "tools/zqasm/zqasm.h"
+// zqasm --dump PROGRAM: prints a device program file as disassembly.
+#include "zqasm/zqasm.h"
 
+#include "machine_code/listing.h"
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
 
@@ -13,7 +15,23 @@
 
 namespace {
 const char USAGE[] = "usage: zqasm [-l] [-I FOLDER]... SOURCE OUTPUT\n"
+                     "       zqasm --dump PROGRAM\n"
                      "       zqasm --help | --version\n";
+
+int dump(const char* path) {
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(path, bytes)) {
+        std::fprintf(stderr, "zqasm: cannot read %s\n", path);
+        return 1;
+    }
+    std::string listing, error;
+    if (!list_program_file(bytes.data(), bytes.size(), listing, error)) {
+        std::fprintf(stderr, "zqasm: %s: %s\n", path, error.c_str());
+        return 1;
+    }
+    std::fputs(listing.c_str(), stdout);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -21,6 +39,8 @@ int main(int argc, char** argv) {
         int answered = answer_help_or_version(argv[1], "zqasm", USAGE);
         if (answered >= 0) return answered;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--dump") == 0)
+        return argc == 3 ? dump(argv[2]) : usage_error(USAGE);
     bool listing = false;
     std::vector<std::string> folders(1);
     int first = 1;

@@ -1,8 +1,10 @@
-// Pass 1 reads every line, records labels and constants, and gives every
-// statement its offset (instruction sizes are fixed by the mnemonic, data sizes by
-// the directive). Pass 2 evaluates the operands and writes the bytes.
-#include "tools/zqasm/zqasm.h"
+// Pass 1 reads every line (and the lines of included files), records labels
+// and constants, and gives every statement its offset (instruction sizes are
+// fixed by the mnemonic, data sizes by the directive). Pass 2 evaluates the
+// operands and writes the bytes.
+#include "zqasm/zqasm.h"
 
+#include "machine_code/instruction_set.h"
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"
 #include "platform/text.h"
@@ -15,55 +17,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace {
 
 constexpr uint32_t kLargestImage = 64u << 20;
 constexpr size_t kMostErrors = 50;
+constexpr int kDeepestInclude = 16;
 
-enum class Layout { Short, One, Conditional, Two };
-
+// One entry per mnemonic, made from the instruction-set list: its operation and
+// the condition or arithmetic operation its place in the list gives.
 struct InstructionInfo {
-    const char* name;
+    std::string name;
     uint8_t group; // high four bits of the opcode
-    Layout layout;
+    const OperationInfo* operation;
     uint8_t low; // condition or arithmetic operation
-    bool typed;  // takes a type suffix
 };
 
-const InstructionInfo kInstructions[] = {
-    {"nop", 0x0, Layout::Short, 0, false},        {"mov", 0x1, Layout::Two, 0, true},
-    {"push", 0x2, Layout::One, 0, false},         {"pop", 0x3, Layout::One, 0, false},
-    {"sva", 0x4, Layout::Two, 0, false},          {"svb", 0x5, Layout::Two, 0, false},
-    {"jmp", 0x6, Layout::One, 0, false},          {"jnv", 0x7, Layout::Conditional, 0, false},
-    {"jeq", 0x7, Layout::Conditional, 1, false},  {"jlt", 0x7, Layout::Conditional, 2, false},
-    {"jle", 0x7, Layout::Conditional, 3, false},  {"jgt", 0x7, Layout::Conditional, 4, false},
-    {"jge", 0x7, Layout::Conditional, 5, false},  {"jne", 0x7, Layout::Conditional, 6, false},
-    {"jany", 0x7, Layout::Conditional, 7, false}, {"call", 0x8, Layout::One, 0, false},
-    {"ret", 0x9, Layout::Short, 0, false},        {"cmp", 0xA, Layout::Two, 0, true},
-    {"add", 0xB, Layout::Two, 0, true},           {"sub", 0xB, Layout::Two, 1, true},
-    {"mul", 0xB, Layout::Two, 2, true},           {"div", 0xB, Layout::Two, 3, true},
-    {"rem", 0xB, Layout::Two, 4, true},           {"exit", 0xF, Layout::Short, 0, false},
-};
-
-struct TypeName {
-    const char* name;
-    uint8_t type;
-};
-const TypeName kTypes[] = {{"u32", 0}, {"u16", 1}, {"u8", 2}, {"f32", 3}, {"i32", 4}};
-
-uint32_t layout_size(Layout layout) {
-    switch (layout) {
-    case Layout::Short:
-        return 1;
-    case Layout::One:
-        return 5;
-    case Layout::Conditional:
-        return 6;
-    case Layout::Two:
-        return 10;
-    }
-    return 0;
+const std::vector<InstructionInfo>& instructions() {
+    static const std::vector<InstructionInfo> table = [] {
+        std::vector<InstructionInfo> t;
+        for (uint32_t group = 0; group < 16; ++group) {
+            const OperationInfo& info = g_operations[group];
+            if (!info.name) continue;
+            for (uint32_t n = 0; n < mnemonic_count(info); ++n)
+                t.push_back(
+                    {std::string(nth_mnemonic(info, n)), uint8_t(group), &info, uint8_t(n)});
+        }
+        return t;
+    }();
+    return table;
 }
 
 struct Statement {
@@ -76,6 +59,7 @@ struct Statement {
     std::vector<std::string> operands;
     std::string text;           // the GB2312 bytes of a .string
     std::vector<uint8_t> bytes; // the file of an .incbin
+    std::string origin;         // the included file and line it comes from, if any
 };
 
 struct Operand {
@@ -125,16 +109,7 @@ public:
 
     bool run(std::string_view source) {
         m_out = Assembly{};
-        int line = 0;
-        size_t start = 0;
-        while (start <= source.size()) {
-            size_t end = source.find('\n', start);
-            if (end == std::string_view::npos) end = source.size();
-            ++line;
-            first_pass(line, source.substr(start, end - start));
-            if (end == source.size()) break;
-            start = end + 1;
-        }
+        for_each_line(source, [&](int line, std::string_view text) { first_pass(line, text); });
         if (!m_out.errors.empty()) return false;
         m_out.image.assign(m_here, 0);
         for (const Statement& s : m_statements)
@@ -143,9 +118,24 @@ public:
     }
 
 private:
+    template <typename Visit>
+    static void for_each_line(std::string_view text, Visit visit) {
+        int line = 0;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            visit(++line, text.substr(start, end - start));
+            if (end == text.size()) break;
+            start = end + 1;
+        }
+    }
+
+    // A line of an included file is reported at its .include line, with the
+    // file's name and its own line.
     void error(int line, const std::string& message) {
         if (m_out.errors.size() < kMostErrors)
-            m_out.errors.push_back("line " + std::to_string(line) + ": " + message);
+            m_out.errors.push_back("line " + std::to_string(line) + ": " + m_origin + message);
     }
 
     // ---- pass 1 ----
@@ -184,8 +174,13 @@ private:
         Statement s;
         s.line = line;
         s.offset = m_here;
+        s.origin = m_origin;
         if (!split_operands(line, trim(text.substr(space)), s.operands)) return;
 
+        if (word == ".include") {
+            include(line, s.operands);
+            return;
+        }
         if (word[0] == '.') {
             s.directive = word;
             if (!size_directive(s)) return;
@@ -195,14 +190,14 @@ private:
                 base = word.substr(0, dot);
                 suffix = word.substr(dot + 1);
             }
-            for (const InstructionInfo& info : kInstructions)
+            for (const InstructionInfo& info : instructions())
                 if (base == info.name) s.instruction = &info;
             if (!s.instruction) {
                 error(line, "unknown instruction '" + std::string(text.substr(0, space)) + "'");
                 return;
             }
             if (!suffix.empty() && !parse_type(line, *s.instruction, suffix, s.type)) return;
-            s.size = layout_size(s.instruction->layout);
+            s.size = s.instruction->operation->size;
         }
         if (uint64_t(m_here) + s.size > kLargestImage) {
             error(line, "program too large");
@@ -214,13 +209,13 @@ private:
 
     bool parse_type(int line, const InstructionInfo& info, const std::string& suffix,
                     uint8_t& type) {
-        if (!info.typed) {
-            error(line, std::string("'") + info.name + "' takes no type suffix");
+        if (!info.operation->typed) {
+            error(line, "'" + info.name + "' takes no type suffix");
             return false;
         }
-        for (const TypeName& t : kTypes)
-            if (suffix == t.name) {
-                type = t.type;
+        for (size_t t = 0; t < std::size(g_typeNames); ++t)
+            if (suffix == g_typeNames[t]) {
+                type = uint8_t(t);
                 return true;
             }
         // tN: any of the sixteen type codes, for the undefined ones.
@@ -353,6 +348,45 @@ private:
             start = end + 1;
         }
         return true;
+    }
+
+    // .include "NAME": the lines of the file the resolver gives for NAME, read
+    // here as if they stood in place of the directive. A file is read once per
+    // assembly, so that every source of a set may include the constants it uses.
+    void include(int line, const std::vector<std::string>& operands) {
+        std::string name;
+        if (operands.size() != 1 || !parse_quoted(line, operands[0], '"', name)) {
+            if (operands.size() != 1) error(line, ".include needs one quoted file name");
+            return;
+        }
+        if (!safe_include_name(name)) {
+            error(line, "bad file name '" + name + "' (a relative name without '..')");
+            return;
+        }
+        if (!m_included.insert(name).second) return;
+        if (m_includeDepth >= kDeepestInclude) {
+            error(line, "'" + name + "' is included too deeply");
+            return;
+        }
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!m_resolver || !m_resolver(name, bytes, why)) {
+            error(line, "cannot include '" + name + "'" + (why.empty() ? "" : ": " + why));
+            return;
+        }
+        if (bytes.size() > kLargestImage) {
+            error(line, "'" + name + "' is too large");
+            return;
+        }
+        const std::string text(bytes.begin(), bytes.end());
+        const std::string outer = m_origin;
+        ++m_includeDepth;
+        for_each_line(text, [&](int inner, std::string_view lineText) {
+            m_origin = outer + name + ", line " + std::to_string(inner) + ": ";
+            first_pass(line, lineText);
+        });
+        --m_includeDepth;
+        m_origin = outer;
     }
 
     bool size_incbin(Statement& s) {
@@ -617,6 +651,7 @@ private:
     }
 
     void second_pass(const Statement& s) {
+        m_origin = s.origin;
         size_t errors = m_out.errors.size();
         if (s.instruction)
             emit_instruction(s);
@@ -631,7 +666,7 @@ private:
 
     bool want_operands(const Statement& s, size_t n) {
         if (s.operands.size() == n) return true;
-        error(s.line, std::string("'") + s.instruction->name + "' takes " + std::to_string(n) +
+        error(s.line, "'" + s.instruction->name + "' takes " + std::to_string(n) +
                           (n == 1 ? " operand" : " operands"));
         return false;
     }
@@ -640,18 +675,20 @@ private:
         const InstructionInfo& info = *s.instruction;
         uint32_t at = s.offset;
         uint8_t* code = &m_out.image[at];
-        switch (info.layout) {
-        case Layout::Short:
+        switch (info.operation->layout) {
+        case InstructionLayout::None:
+            return;
+        case InstructionLayout::Short:
             if (want_operands(s, 0)) code[0] = uint8_t(info.group << 4);
             return;
-        case Layout::One: {
+        case InstructionLayout::One: {
             if (!want_operands(s, 1)) return;
             if (lower(s.operands[0]) == "all") {
-                if (info.group != 0x2 && info.group != 0x3) {
+                if (!info.operation->all) {
                     error(s.line, "only push and pop take 'all'");
                     return;
                 }
-                code[0] = uint8_t(info.group << 4 | 15);
+                code[0] = uint8_t(info.group << 4 | kModeAllRegisters);
                 return;
             }
             std::optional<Operand> o = operand(s.line, s.operands[0], at);
@@ -660,7 +697,7 @@ private:
             put32(at + 1, o->field);
             return;
         }
-        case Layout::Conditional: {
+        case InstructionLayout::Conditional: {
             if (!want_operands(s, 1)) return;
             std::optional<Operand> o = operand(s.line, s.operands[0], at);
             if (!o) return;
@@ -669,7 +706,7 @@ private:
             put32(at + 2, o->field);
             return;
         }
-        case Layout::Two: {
+        case InstructionLayout::Two: {
             if (!want_operands(s, 2)) return;
             std::optional<Operand> a = operand(s.line, s.operands[0], at);
             std::optional<Operand> b = operand(s.line, s.operands[1], at);
@@ -734,6 +771,9 @@ private:
     const IncludeResolver& m_resolver;
     std::vector<Statement> m_statements;
     uint32_t m_here = 0;
+    std::set<std::string> m_included;
+    int m_includeDepth = 0;
+    std::string m_origin; // the error prefix of the line being read
 };
 
 } // namespace
