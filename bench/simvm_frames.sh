@@ -9,7 +9,7 @@ build=${1:-build/simvm-rel}
 
 if [[ ! -x $build/bench/frame_push || ! -x $build/sim/simvm/simvm || ! -x $build/sim/Lcd/Lcd ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUILLO_SUBSYSTEMS="tools;gui;raster;simvm;companions;bench" >/dev/null
+    -DQUILLO_SUBSYSTEMS="zqasm;gui;raster;simvm;companions;bench" >/dev/null
   cmake --build "$build" -j2 --target simvm zqasm Lcd Snd frame_push >/dev/null
 fi
 

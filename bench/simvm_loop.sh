@@ -8,7 +8,7 @@ build=${1:-build/simvm-rel}
 
 if [[ ! -x $build/bin/simvm || ! -x $build/bin/zqasm ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUILLO_SUBSYSTEMS="tools;simvm;bench" >/dev/null
+    -DQUILLO_SUBSYSTEMS="zqasm;simvm;bench" >/dev/null
   cmake --build "$build" -j2 --target simvm zqasm >/dev/null
 fi
 
