@@ -12,6 +12,7 @@
 #include "compiler/source_compile.h"
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
+#include "platform/replacing_file.h"
 #include "platform/show_message.h"
 #include "platform/temp_directory.h"
 #include "quillo/device_codegen.h"
@@ -80,20 +81,22 @@ int main(int argc, char** argv) {
     bool read = outcome == MSG_SUCCESS && read_all(scratch, bsc);
     unlink(scratch.c_str());
     if (outcome != MSG_SUCCESS) {
-        unlink(object.c_str());
+        remove_saved_file(object);
         return fail(shown.empty() ? "编译失败" : shown);
     }
     if (!read) return fail("不能读取中间代码");
     DeviceCode code = generate_device_code(bsc);
     if (code.assembly.empty()) {
-        unlink(object.c_str());
+        remove_saved_file(object);
         return fail(code.error);
     }
     std::string text = write_object_text({base_name(source), code.assembly});
-    FILE* out = std::fopen(object.c_str(), "wb");
-    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
-        std::fclose(out) != 0) {
-        unlink(object.c_str());
+    switch (save_whole_file(object, text.data(), text.size())) {
+    case SaveError::none:
+        break;
+    case SaveError::not_a_file:
+        return fail("不能写入 " + object + "：不是普通文件");
+    case SaveError::cannot_write:
         return fail("不能写入 " + object);
     }
     return EXIT_SUCCESS;

@@ -153,10 +153,16 @@ void BuildPipeline::start_simulator() {
     std::string library = fields.library_path;
     if (!is_absolute_path(library)) library = program_directory + library;
     const std::string folder = program_directory + SIMULATOR_FOLDER;
-    // Copy failures are not reported: the simulator is started in any case.
+    // The simulator is started in any case. A copy is reported only when it is
+    // refused because its place holds no plain file (a directory, a FIFO).
+    auto copy = [this](const std::string& from, const std::string& to) {
+        SaveError error = SaveError::none;
+        if (!copy_file_over(from, to, &error) && error == SaveError::not_a_file)
+            append_message("不能复制到 " + to + "：不是普通文件\r\n");
+    };
     std::string library_name = file_name_of(library);
-    if (!library_name.empty()) copy_file_over(library, folder + library_name);
-    copy_file_over(source_directory() + fields.target_name, folder + SIMULATOR_PROGRAM);
+    if (!library_name.empty()) copy(library, folder + library_name);
+    copy(source_directory() + fields.target_name, folder + SIMULATOR_PROGRAM);
 
     // runsim.sh starts the simulator and returns; it is not waited for.
     ChildProcess script;
