@@ -119,6 +119,11 @@ void ReplacingFile::discard() {
     }
 }
 
+bool leads_to_no_plain_file(const std::string& path) {
+    std::string target;
+    return find_save_target(path, target) == SaveError::not_a_file;
+}
+
 void remove_saved_file(const std::string& path) {
     std::string target;
     bool exists = false;

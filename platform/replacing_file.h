@@ -60,6 +60,9 @@ private:
 // Saves the bytes as the whole file.
 SaveError save_whole_file(const std::string& path, const void* data, size_t count);
 
+// For messages: a save to path is refused because it leads to no plain file.
+bool leads_to_no_plain_file(const std::string& path);
+
 // Removes the plain file a save to path would replace, so that an output of a
 // failed run is not taken for a good one; a link stays, and what is no plain
 // file is left alone.

@@ -95,6 +95,20 @@ TEST_F(Tools, HaldenCompilesThroughLinkedDestinations) {
     }
     EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bsc")));
     EXPECT_TRUE(fs::is_fifo(m_dir.file("fifo.bsc")));
+
+    // The screen of a run is saved by the same rule.
+    ASSERT_EQ(run(HALDEN_PROGRAM, {"--compile", "ok.bas", "ok.bsc"}).status, 0);
+    fs::create_directory(m_dir.file("shots"));
+    fs::create_symlink("shots/last.png", m_dir.file("screen.png"));
+    EXPECT_EQ(run(HALDEN_PROGRAM, {"--run", "ok.bsc", "--screen", "screen.png"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("screen.png")));
+    EXPECT_TRUE(fs::is_regular_file(m_dir.file("shots/last.png")));
+    ProcessResult shot =
+        run("/bin/sh", {"-c", "'" HALDEN_PROGRAM "' --run ok.bsc --screen device.bsc 2>&1"});
+    EXPECT_NE(shot.status, 0);
+    EXPECT_NE(shot.output.find("cannot write device.bsc: not a plain file"), std::string::npos)
+        << shot.output;
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bsc")));
 }
 
 // Outputs go through links to the files they name, a failed compile takes the
@@ -120,6 +134,12 @@ TEST_F(Tools, OutputsGoThroughLinksAndRefuseWhatIsNoFile) {
     fs::create_symlink("/dev/null", m_dir.file("device.bin"));
     EXPECT_NE(run(MORDO_PROGRAM, {"p.obj", "device.bin"}).status, 0);
     EXPECT_NE(read_text(tmp() + "/linker.err").find(refused), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bin")));
+    ProcessResult shot =
+        run("/bin/sh",
+            {"-c", "'" SIMVM_PROGRAM "' --run game.bin --timeout 10 --screen device.bin 2>&1"});
+    EXPECT_NE(shot.output.find("cannot write device.bin: not a plain file"), std::string::npos)
+        << shot.output;
     EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bin")));
     write("q.bas", "END\n");
     fs::create_symlink("/dev/null", m_dir.file("q.obj"));
