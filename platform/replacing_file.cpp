@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +14,16 @@ constexpr int kMaxLinks = 40;
 std::string directory_of(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// /dev/stdout, /dev/fd/N and /proc/self/fd/N lead into the process table: what
+// they name is an open stream (a terminal, a pipe, a file opened for appending),
+// never a file to be replaced beside itself.
+bool in_process_table(const std::string& name) {
+    struct statfs filesystem;
+    const std::string directory = directory_of(name);
+    return statfs(directory.empty() ? "." : directory.c_str(), &filesystem) == 0 &&
+           filesystem.f_type == PROC_SUPER_MAGIC;
 }
 
 // The permissions a newly created file would get; an existing target keeps its own.
@@ -35,12 +47,12 @@ SaveError find_save_target(const std::string& path, std::string& target, bool* e
             target = name;
             return SaveError::none;
         }
-        if (S_ISREG(status.st_mode)) {
+        if (S_ISREG(status.st_mode) && !in_process_table(name)) {
             target = name;
             if (exists) *exists = true;
             return SaveError::none;
         }
-        if (!S_ISLNK(status.st_mode)) return SaveError::not_a_file;
+        if (!S_ISLNK(status.st_mode) || in_process_table(name)) return SaveError::not_a_file;
         std::string destination(size_t(status.st_size) + 1, '\0');
         ssize_t length = readlink(name.c_str(), destination.data(), destination.size());
         // Empty, unreadable, or changed while being read.

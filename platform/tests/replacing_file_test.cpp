@@ -152,6 +152,18 @@ TEST(ReplacingFile, SavesPlainFilesThroughLinksAndRefusesEverythingElse) {
 TEST(ReplacingFile, DeviceItselfIsRefusedUntouched) {
     std::string target;
     EXPECT_EQ(find_save_target("/dev/null", target), SaveError::not_a_file);
+    // The process's own streams, whatever they are open on (a file here), are
+    // no file to be replaced.
+    TempDir dir;
+    FILE* stream = std::fopen(dir.file("log").c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    const std::string descriptor = std::to_string(fileno(stream));
+    for (const std::string& name :
+         {"/dev/fd/" + descriptor, "/proc/self/fd/" + descriptor, std::string("/dev/stdout")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(find_save_target(name, target), SaveError::not_a_file);
+    }
+    std::fclose(stream);
     ReplacingFile file;
     EXPECT_FALSE(file.open("/dev/null"));
     EXPECT_EQ(file.error(), SaveError::not_a_file);
