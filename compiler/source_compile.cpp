@@ -47,8 +47,7 @@ void keep_line_table(const std::string& output_path, CompileMessage outcome) {
     } else {
         // Looked at, not opened: a FIFO given as the destination would block.
         struct stat bsc;
-        if (stat(output_path.c_str(), &bsc) == 0 && S_ISREG(bsc.st_mode) && bsc.st_size > 0)
-            return;
+        if (stat(output_path.c_str(), &bsc) == 0 && S_ISREG(bsc.st_mode) && bsc.st_size > 0) return;
     }
     remove_saved_file(path);
 }
