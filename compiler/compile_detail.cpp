@@ -469,6 +469,10 @@ void explain_undefined(const std::string& name, bool label) {
     g_detail = label ? "标签 " + name + " 没有定义" : name + " 只有声明或调用，没有定义";
 }
 
+void explain_destination_not_file() {
+    g_detail = "目标文件不是普通文件（目录、设备或管道），不能写入";
+}
+
 const std::string& last_compile_detail() {
     return g_detail;
 }

@@ -21,6 +21,8 @@ void explain_limit(CompilerContext* ctx, CompileMessage message);
 void explain_variable_area(const CompilerContext* ctx);
 void explain_open_block(const CompilerContext* ctx);
 void explain_undefined(const std::string& name, bool label);
+// The destination is a directory, a device or a FIFO (or a link to one).
+void explain_destination_not_file();
 
 // UTF-8; empty when the last compile succeeded or has nothing more to say.
 const std::string& last_compile_detail();

@@ -15,13 +15,17 @@
 #include "compiler/statements.h"
 #include "compiler/symbols.h"
 #include "platform/byte_file.h"
+#include "platform/replacing_file.h"
 
 uint8_t g_releaseTemps = 1;
 
 namespace {
 
-// The output file lives from begin_compile to release_compile.
-ByteFile g_outputFile;
+// The output file lives from begin_compile to release_compile, which puts it in
+// the destination's place: the program, or an empty file after a failed compile,
+// so that no earlier program is left to be run. A destination that is a link
+// keeps it; the file it names is replaced.
+ReplacingFile g_outputFile;
 
 bool set_up_tables(CompilerContext* ctx) {
     ctx->procs.resize(MAX_PROCS);
@@ -110,8 +114,8 @@ bool begin_compile(CompilerContext* ctx, const std::string& source_path,
         report_message(MSG_CANNOT_OPEN_SOURCE, 0);
         return false;
     }
-    std::remove(output_path.c_str());
-    if (!g_outputFile.open_create(output_path)) {
+    if (!g_outputFile.open(output_path)) {
+        if (g_outputFile.error() == SaveError::not_a_file) explain_destination_not_file();
         release_compile(ctx);
         report_message(MSG_CHOOSE_DESTINATION, 0);
         return false;
@@ -365,7 +369,7 @@ void finish_compile(CompilerContext* ctx) {
             explain_undefined(unresolved.name, unresolved.sort == REF_LABEL);
             report_message(MSG_UNDEFINED_FUNCTION, line);
         } else if (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
-                   !g_outputFile.close()) {
+                   !g_outputFile.commit()) {
             report_message(MSG_CHOOSE_DESTINATION, 0);
         } else {
             g_lineTable.bsc_size = g_codeBuffer.high;
@@ -377,7 +381,7 @@ void finish_compile(CompilerContext* ctx) {
 }
 
 void release_compile(CompilerContext* ctx) {
-    g_outputFile.close();
+    g_outputFile.commit();
     release_buffers();
     ctx->procs.clear();
     ctx->line.reset();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "compiler/line_table.h"
 #include "compiler/source_encoding.h"
 #include "platform/byte_file.h"
+#include "platform/replacing_file.h"
 #include "platform/show_message.h"
 #include "platform/temp_directory.h"
 
@@ -44,10 +46,11 @@ void keep_line_table(const std::string& output_path, CompileMessage outcome) {
         std::string text = line_table_text(g_lineTable);
         if (write_whole_file(path, text.data(), text.size())) return;
     } else {
-        ByteFile bsc;
-        if (bsc.open_read(output_path) && bsc.size() > 0) return;
+        // Looked at, not opened: a FIFO given as the destination would block.
+        struct stat bsc;
+        if (stat(output_path.c_str(), &bsc) == 0 && S_ISREG(bsc.st_mode) && bsc.st_size > 0) return;
     }
-    std::remove(path.c_str());
+    remove_saved_file(path);
 }
 
 // bytes holds the source as read, or nothing when it could not be read.

@@ -1,8 +1,9 @@
 #include "flsmake/fls_maker.h"
 
-#include "platform/byte_file.h"
 #include "flsmake/fls_file.h"
+#include "platform/byte_file.h"
 #include "platform/gb2312.h"
+#include "platform/replacing_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,12 +41,9 @@ bool function_file_name(const FlsEntry& entry, std::string& file_name) {
 // Writes bytes [offset, offset + length) of the library, as far as the library goes.
 bool write_part(const std::string& path, const std::vector<uint8_t>& text, size_t offset,
                 size_t length) {
-    ByteFile file;
-    if (!file.open_create(path)) return false;
     offset = std::min(offset, text.size());
     length = std::min(length, text.size() - offset);
-    file.write(text.data() + offset, length);
-    return file.close();
+    return save_whole_file(path, text.data() + offset, length) == SaveError::none;
 }
 
 void split_library(const std::vector<uint8_t>& text, const FlsIndex& index) {
@@ -63,9 +61,17 @@ void split_library(const std::vector<uint8_t>& text, const FlsIndex& index) {
     }
 }
 
+// Saves one of the two index files; a refused one is named in refused.
+bool save_index(const std::string& path, const std::vector<uint8_t>& bytes, std::string* refused) {
+    SaveError error = save_whole_file(path, bytes.data(), bytes.size());
+    if (error == SaveError::not_a_file && refused) *refused = path;
+    return error == SaveError::none;
+}
+
 } // namespace
 
-bool make_fls(const std::string& library_path, const std::string& fls_path, bool split) {
+bool make_fls(const std::string& library_path, const std::string& fls_path, bool split,
+              std::string* refused) {
     std::string variant;
     if (!variant_path(fls_path, variant)) return false;
 
@@ -74,12 +80,12 @@ bool make_fls(const std::string& library_path, const std::string& fls_path, bool
     if (!read_whole_file(library_path, text) || !index_library(text, index)) return false;
 
     std::vector<uint8_t> bytes = encode_fls(index, false);
-    if (!write_whole_file(fls_path, bytes.data(), bytes.size())) return false;
+    if (!save_index(fls_path, bytes, refused)) return false;
 
     if (split) split_library(text, index);
 
     bytes = encode_fls(index, true);
-    return write_whole_file(variant, bytes.data(), bytes.size());
+    return save_index(variant, bytes, refused);
 }
 
 int flsmake_main(int argc, const char* const* argv) {
@@ -88,8 +94,11 @@ int flsmake_main(int argc, const char* const* argv) {
         std::fputs("Usage:cmd + [-d] + libfilename + flsfilename\n", stdout);
         return 1;
     }
-    bool ok = make_fls(argv[argc - 2], argv[argc - 1], split);
+    std::string refused;
+    bool ok = make_fls(argv[argc - 2], argv[argc - 1], split, &refused);
+    // Writing into a device or a FIFO is refused; a script learns it from the status.
+    if (!refused.empty()) std::printf("%s is not a plain file.\n", refused.c_str());
     std::fputs(ok ? "Make fls ok.\n" : "Make fls fail.\n", stdout);
     std::fflush(stdout);
-    return 0;
+    return refused.empty() ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include "mordo/link.h"
 #include "platform/command_line_help.h"
+#include "platform/replacing_file.h"
 #include "quillo/object_file.h"
 
 namespace {
@@ -56,12 +57,12 @@ int main(int argc, char** argv) {
     std::fclose(in);
     LinkResult linked = link_object(text);
     if (linked.program.empty()) return fail(linked.error);
-    FILE* out = std::fopen(target.c_str(), "wb");
-    if (!out ||
-        std::fwrite(linked.program.data(), 1, linked.program.size(), out) !=
-            linked.program.size() ||
-        std::fclose(out) != 0) {
-        unlink(target.c_str());
+    switch (save_whole_file(target, linked.program.data(), linked.program.size())) {
+    case SaveError::none:
+        break;
+    case SaveError::not_a_file:
+        return fail("不能写入 " + target + "：不是普通文件");
+    case SaveError::cannot_write:
         return fail("不能写入 " + target);
     }
     return EXIT_SUCCESS;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/replacing_file.h"
+
 bool ByteFile::open(const std::string& path, const char* mode) {
     close();
     m_failed = false;
@@ -68,8 +70,5 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool write_whole_file(const std::string& path, const void* data, size_t count) {
-    ByteFile file;
-    if (!file.open_create(path)) return false;
-    bool ok = file.write(data, count);
-    return file.close() && ok;
+    return save_whole_file(path, data, count) == SaveError::none;
 }

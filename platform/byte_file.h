@@ -39,4 +39,5 @@ private:
 constexpr size_t kMaxWholeFile = size_t(1) << 31;
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
+// Saves the whole file as replacing_file.h does: through links, plain files only.
 bool write_whole_file(const std::string& path, const void* data, size_t count);

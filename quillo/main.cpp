@@ -15,6 +15,7 @@
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
 #include "platform/gb2312.h"
+#include "platform/replacing_file.h"
 #include "platform/show_message.h"
 #include "platform/temp_directory.h"
 #include "quillo/device_codegen.h"
@@ -96,20 +97,22 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(scratch_folder, ignored);
     if (outcome != MSG_SUCCESS) {
-        unlink(object.c_str());
+        remove_saved_file(object);
         return fail(shown.empty() ? "编译失败" : shown, last_compile_detail());
     }
     if (!read) return fail("不能读取中间代码");
     DeviceCode code = generate_device_code(bsc);
     if (code.assembly.empty()) {
-        unlink(object.c_str());
+        remove_saved_file(object);
         return fail(code.error);
     }
     std::string text = write_object_text({base_name(source), code.assembly});
-    FILE* out = std::fopen(object.c_str(), "wb");
-    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
-        std::fclose(out) != 0) {
-        unlink(object.c_str());
+    switch (save_whole_file(object, text.data(), text.size())) {
+    case SaveError::none:
+        break;
+    case SaveError::not_a_file:
+        return fail("不能写入 " + object + "：不是普通文件");
+    case SaveError::cannot_write:
         return fail("不能写入 " + object);
     }
     return EXIT_SUCCESS;

@@ -5,6 +5,8 @@
 #include "simvm/quillo_path.h"
 #include "simvm/string_table.h"
 
+#include "platform/replacing_file.h"
+
 #include <cstring>
 #include <string>
 
@@ -75,10 +77,14 @@ void ServiceFileOpen(uint32_t) {
     if (n < 0 || n >= kFileCount || (mode != 1 && mode != 2)) return;
     if (!QuilloPath(ResolveString(Machine.R[7]), path)) return;
     FILE* f = nullptr;
-    if (mode == 1) {
+    // Only plain files are the program's: a link is followed to the file it names
+    // (one that names nothing yet makes it), a directory, device or FIFO opens nothing.
+    std::string target;
+    const bool plain = find_save_target(path, target) == SaveError::none;
+    if (plain && mode == 1) {
         f = std::fopen(path.c_str(), "rb+");
         if (!f) f = std::fopen(path.c_str(), "wb+");
-    } else {
+    } else if (plain) {
         f = std::fopen(path.c_str(), "rb");
     }
     // A stream the slot held before is out of the program's reach from now on.

@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/png_file.h"
+#include "platform/replacing_file.h"
 #include "platform/sleep_time.h"
 #include "platform/worker_thread.h"
 #include "simvm/console.h"
@@ -161,7 +162,8 @@ int RunHeadless(const HeadlessOptions& options) {
     RunSimWindow();
     console.Finish();
     if (!options.Screen.empty() && !WriteScreen(options.Screen))
-        std::fprintf(stderr, "simvm: cannot write %s\n", options.Screen.c_str());
+        std::fprintf(stderr, "simvm: cannot write %s%s\n", options.Screen.c_str(),
+                     leads_to_no_plain_file(options.Screen) ? ": not a plain file" : "");
     SetQueueFeeder(std::move(previousFeeder));
     SetFrameSink(std::move(previousFrames));
     SetConsoleSink(std::move(previousConsole));

@@ -6,8 +6,8 @@
 #include "image/bitmap_decoder.h"
 #include "platform/byte_order.h"
 #include "platform/message_box.h"
+#include "platform/replacing_file.h"
 #include "tessel/picture_convert.h"
-#include "tessel/replacing_file.h"
 #include "tessel/rlb_file.h"
 #include "tessel/tessel_messages.h"
 
@@ -55,7 +55,9 @@ bool write_target(const std::string& target_path, const std::string& library_pat
     if (complete) *complete = false;
     ReplacingFile target;
     if (!target.open(target_path)) {
-        show_message_box(MSG_TARGET_OPEN_FAILED);
+        show_message_box(target.error() == SaveError::not_a_file
+                             ? MSG_FILE + target_path + MSG_NOT_PLAIN_FILE
+                             : std::string(MSG_TARGET_OPEN_FAILED));
         return false;
     }
     RlbReader library;

@@ -6,7 +6,7 @@
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"
 #include "platform/message_box.h"
-#include "tessel/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "tessel/rlb_file.h"
 #include "tessel/tessel_messages.h"
 
@@ -84,8 +84,10 @@ PictureLibrary::OpenResult PictureLibrary::open(const std::string& path) {
 }
 
 bool PictureLibrary::save() {
-    if (write_library(m_path, m_entries)) return true;
-    show_message_box(MSG_FILE + m_path + MSG_CREATE_FAILED);
+    SaveError error = SaveError::cannot_write;
+    if (write_library(m_path, m_entries, &error)) return true;
+    show_message_box(MSG_FILE + m_path +
+                     (error == SaveError::not_a_file ? MSG_NOT_PLAIN_FILE : MSG_CREATE_FAILED));
     return false;
 }
 
@@ -106,7 +108,9 @@ bool PictureLibrary::export_picture(size_t index, const std::string& target) con
     ReplacingFile file;
     if (target.empty() || !file.open(target) || !file.write(data.data(), data.size()) ||
         !file.commit()) {
-        show_message_box(MSG_FILE + target + MSG_CREATE_FAILED);
+        show_message_box(
+            MSG_FILE + target +
+            (file.error() == SaveError::not_a_file ? MSG_NOT_PLAIN_FILE : MSG_CREATE_FAILED));
         return false;
     }
     show_message_box(MSG_FILE + target + MSG_EXPORTED);

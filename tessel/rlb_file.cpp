@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/byte_order.h"
-#include "tessel/replacing_file.h"
+#include "platform/replacing_file.h"
 
 namespace {
 constexpr uint64_t kDirectoryEntry = 32;
@@ -142,7 +142,8 @@ bool library_layout(const std::vector<PictureEntry>& entries, std::vector<uint32
     return position <= uint64_t(UINT32_MAX) + 1;
 }
 
-bool write_library(const std::string& path, const std::vector<PictureEntry>& entries) {
+bool write_library(const std::string& path, const std::vector<PictureEntry>& entries,
+                   SaveError* error) {
     std::vector<uint32_t> offsets;
     if (!library_layout(entries, offsets)) return false;
     const size_t count = entries.size();
@@ -157,7 +158,10 @@ bool write_library(const std::string& path, const std::vector<PictureEntry>& ent
         put_le32(entry + 28, uint32_t(entries[i].tile_width));
     }
     ReplacingFile file;
-    if (!file.open(path)) return false;
+    if (!file.open(path)) {
+        if (error) *error = file.error();
+        return false;
+    }
     bool ok = file.write(head.data(), head.size());
     for (const PictureEntry& entry : entries) {
         uint8_t size[4];

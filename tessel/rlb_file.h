@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/byte_file.h"
+#include "platform/replacing_file.h"
 #include "tessel/picture_entry.h"
 
 // The display table of the editor holds this many pictures; no library is larger.
@@ -53,5 +54,7 @@ RlbReader::Status read_library(const std::string& path, std::vector<PictureEntry
 // library does not fit the format (too many pictures, beyond 4 GiB).
 bool library_layout(const std::vector<PictureEntry>& entries, std::vector<uint32_t>& offsets);
 
-// Writes a library, replacing the old file only when the whole write succeeded.
-bool write_library(const std::string& path, const std::vector<PictureEntry>& entries);
+// Writes a library, replacing the old file only when the whole write succeeded;
+// error, when given, tells why it did not.
+bool write_library(const std::string& path, const std::vector<PictureEntry>& entries,
+                   SaveError* error = nullptr);

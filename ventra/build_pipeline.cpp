@@ -162,15 +162,20 @@ void BuildPipeline::start_simulator() {
     // the new one would end at once: it is closed first.
     SimulatorClose closing =
         close_running_simulator(simulator_close_ms, [this] { m_view->waiting(); });
-    // Copy failures are not reported: the simulator is started in any case. A
-    // library that is not there at all is worth a word, as the program will miss
-    // its pictures.
+    // A copy is reported only when it is refused because its place holds no
+    // plain file (a directory, a FIFO). A library that is not there at all is
+    // worth a word, as the program will miss its pictures.
+    auto copy = [this](const std::string& from, const std::string& to) {
+        SaveError error = SaveError::none;
+        if (!copy_file_over(from, to, &error) && error == SaveError::not_a_file)
+            append_message("不能复制到 " + to + "：不是普通文件\r\n");
+    };
     std::string library_name = file_name_of(library);
     struct stat info;
     if (!fields.library_path.empty() && stat(library.c_str(), &info) != 0 && errno == ENOENT)
         append_message(LIBRARY_NOT_FOUND + library + "\r\n");
-    if (!library_name.empty()) copy_file_over(library, folder + library_name);
-    copy_file_over(source_directory() + fields.target_name, folder + SIMULATOR_PROGRAM);
+    if (!library_name.empty()) copy(library, folder + library_name);
+    copy(source_directory() + fields.target_name, folder + SIMULATOR_PROGRAM);
     if (closing == SimulatorClose::still_running) {
         append_message(SIMULATOR_NOT_CLOSED);
         return;

@@ -7,6 +7,7 @@
 #include "machine_code/listing.h"
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
+#include "platform/replacing_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     if (listing) std::fputs(listing_text(assembly, source).c_str(), stdout);
     std::vector<uint8_t> file = program_file(assembly.image);
     if (!write_whole_file(outputPath, file.data(), file.size())) {
-        std::fprintf(stderr, "zqasm: cannot write %s\n", outputPath);
+        std::fprintf(stderr, "zqasm: cannot write %s%s\n", outputPath,
+                     leads_to_no_plain_file(outputPath) ? ": not a plain file" : "");
         return 1;
     }
     return 0;

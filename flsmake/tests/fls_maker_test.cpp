@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -205,4 +206,32 @@ TEST(FlsMake, AFunctionFileThatCannotBeCreatedStopsTheSplitOnly) {
     EXPECT_EQ(run(other, {"-d", "lib", "lib.fls"}), "Dvide functions fail.Make fls ok.\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(other.path()).parent_path() / "up"));
     EXPECT_TRUE(std::filesystem::exists(other.file("comm")));
+}
+
+// The index files are saved through links to the files they name; a device or a
+// FIFO in their place is refused, named, and the status says so.
+TEST(FlsMake, SavesThroughLinksAndRefusesWhatIsNoFile) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    write_text(dir.file("lib"), kLibrary);
+    fs::create_directory(dir.file("real"));
+    write_text(dir.file("real/a.fls"), "old");
+    fs::create_symlink("real/a.fls", dir.file("a.fls"));
+    fs::create_symlink("real/a.T510", dir.file("a.T510"));
+    int code = -1;
+    EXPECT_EQ(run(dir, {"lib", "a.fls"}, &code), "Make fls ok.\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::is_symlink(dir.file("a.fls")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("a.T510")));
+    EXPECT_EQ(fs::file_size(dir.file("real/a.fls")), kFlsHeaderSize + 2 * kFlsEntrySize);
+    EXPECT_EQ(fs::file_size(dir.file("real/a.T510")), kFlsHeaderSize + 2 * kFlsEntrySize);
+
+    fs::create_symlink("/dev/null", dir.file("b.fls"));
+    EXPECT_EQ(run(dir, {"lib", "b.fls"}, &code), "b.fls is not a plain file.\nMake fls fail.\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(fs::is_symlink(dir.file("b.fls")));
+    ASSERT_EQ(mkfifo(dir.file("c.T510").c_str(), 0600), 0);
+    EXPECT_EQ(run(dir, {"lib", "c.fls"}, &code), "c.T510 is not a plain file.\nMake fls fail.\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(fs::is_fifo(dir.file("c.T510")));
 }

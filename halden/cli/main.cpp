@@ -32,6 +32,7 @@
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "platform/show_message.h"
 #include "platform/temp_directory.h"
 
@@ -81,7 +82,8 @@ void take_pictures_at_key_waits(const EmuScreen& screen, const std::string& dire
         const std::string path = join_path(directory, name);
         if (!write_screen_file(screen, path) && !failed) {
             failed = true;
-            std::fprintf(stderr, "halden: cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "halden: cannot write %s%s\n", path.c_str(),
+                         leads_to_no_plain_file(path) ? ": not a plain file" : "");
         }
     });
 }
@@ -167,7 +169,8 @@ int run_command(int argc, char** argv) {
 
     if (screen_text) std::fputs(screen_as_text(screen).c_str(), stdout);
     if (!screen_path.empty() && !write_screen_file(screen, screen_path)) {
-        std::fprintf(stderr, "halden: cannot write %s\n", screen_path.c_str());
+        std::fprintf(stderr, "halden: cannot write %s%s\n", screen_path.c_str(),
+                     leads_to_no_plain_file(screen_path) ? ": not a plain file" : "");
         return EXIT_FAILURE;
     }
     return outcome.exit_status;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "mordo/tests/process_run.h"
 #include "platform/gb2312.h"
@@ -81,6 +82,103 @@ TEST_F(Tools, NothingButTheErrorFilesStaysInTheTemporaryFolder) {
         if (entry.path().filename() != "compiler.err" && entry.path().filename() != "linker.err")
             left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// halden --compile writes the .bsc and its line table through links to the files
+// they name, keeping their permissions; a failed compile empties the named .bsc
+// and takes the named line table away, the links stay. A destination that is no
+// plain file is refused with the reason and left as it was.
+TEST_F(Tools, HaldenCompilesThroughLinkedDestinations) {
+    namespace fs = std::filesystem;
+    write("g.bas", "PRINT 1\nEND\n");
+    fs::create_directory(m_dir.file("out"));
+    write("out/g.bsc", "old");
+    fs::permissions(m_dir.file("out/g.bsc"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("out/g.bsc", m_dir.file("g.bsc"));
+    fs::create_symlink("out/g.bsc.lines", m_dir.file("g.bsc.lines"));
+    ProcessResult compiled = run(HALDEN_PROGRAM, {"--compile", "g.bas", "g.bsc"});
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("g.bsc")));
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("g.bsc.lines")));
+    EXPECT_GT(fs::file_size(m_dir.file("out/g.bsc")), 70u);
+    EXPECT_TRUE(fs::is_regular_file(m_dir.file("out/g.bsc.lines")));
+    EXPECT_EQ(fs::status(m_dir.file("out/g.bsc")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    write("g.bas", "B = (\nEND\n");
+    EXPECT_NE(run(HALDEN_PROGRAM, {"--compile", "g.bas", "g.bsc"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("g.bsc")));
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("g.bsc.lines")));
+    EXPECT_EQ(fs::file_size(m_dir.file("out/g.bsc")), 0u);
+    EXPECT_FALSE(exists(m_dir.file("out/g.bsc.lines")));
+
+    write("ok.bas", "END\n");
+    fs::create_symlink("/dev/null", m_dir.file("device.bsc"));
+    ASSERT_EQ(mkfifo(m_dir.file("fifo.bsc").c_str(), 0600), 0);
+    for (const char* dest : {"device.bsc", "fifo.bsc", "out"}) {
+        ProcessResult refused = run(HALDEN_PROGRAM, {"--compile", "ok.bas", dest});
+        EXPECT_NE(refused.status, 0) << dest;
+        EXPECT_NE(refused.output.find("不是普通文件"), std::string::npos)
+            << dest << ": " << refused.output;
+    }
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bsc")));
+    EXPECT_TRUE(fs::is_fifo(m_dir.file("fifo.bsc")));
+
+    // The screen of a run is saved by the same rule.
+    ASSERT_EQ(run(HALDEN_PROGRAM, {"--compile", "ok.bas", "ok.bsc"}).status, 0);
+    fs::create_directory(m_dir.file("shots"));
+    fs::create_symlink("shots/last.png", m_dir.file("screen.png"));
+    EXPECT_EQ(run(HALDEN_PROGRAM, {"--run", "ok.bsc", "--screen", "screen.png"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("screen.png")));
+    EXPECT_TRUE(fs::is_regular_file(m_dir.file("shots/last.png")));
+    ProcessResult shot =
+        run("/bin/sh", {"-c", "'" HALDEN_PROGRAM "' --run ok.bsc --screen device.bsc 2>&1"});
+    EXPECT_NE(shot.status, 0);
+    EXPECT_NE(shot.output.find("cannot write device.bsc: not a plain file"), std::string::npos)
+        << shot.output;
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bsc")));
+}
+
+// Outputs go through links to the files they name, a failed compile takes the
+// named object away but not the link, and a device in an output's place is
+// refused.
+TEST_F(Tools, OutputsGoThroughLinksAndRefuseWhatIsNoFile) {
+    namespace fs = std::filesystem;
+    write("p.bas", "END\n");
+    fs::create_directory(m_dir.file("out"));
+    write("out/p.obj", "old");
+    write("out/game.bin", "old");
+    fs::create_symlink("out/p.obj", m_dir.file("p.obj"));
+    fs::create_symlink("out/game.bin", m_dir.file("game.bin"));
+    ASSERT_EQ(run(QUILLO_PROGRAM, {"p.bas"}).status, 0);
+    ASSERT_EQ(run(MORDO_PROGRAM, {"p.obj", "game.bin"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("p.obj")));
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("game.bin")));
+    EXPECT_EQ(read_text(m_dir.file("out/p.obj")).rfind("QUILLO-OBJECT 1", 0), 0u);
+    EXPECT_NE(read_text(m_dir.file("out/game.bin")), "old");
+
+    std::string refused;
+    ASSERT_TRUE(utf8_to_gb2312("不是普通文件", refused));
+    fs::create_symlink("/dev/null", m_dir.file("device.bin"));
+    EXPECT_NE(run(MORDO_PROGRAM, {"p.obj", "device.bin"}).status, 0);
+    EXPECT_NE(read_text(tmp() + "/linker.err").find(refused), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bin")));
+    ProcessResult shot =
+        run("/bin/sh",
+            {"-c", "'" SIMVM_PROGRAM "' --run game.bin --timeout 10 --screen device.bin 2>&1"});
+    EXPECT_NE(shot.output.find("cannot write device.bin: not a plain file"), std::string::npos)
+        << shot.output;
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("device.bin")));
+    write("q.bas", "END\n");
+    fs::create_symlink("/dev/null", m_dir.file("q.obj"));
+    EXPECT_NE(run(QUILLO_PROGRAM, {"q.bas"}).status, 0);
+    EXPECT_NE(read_text(tmp() + "/compiler.err").find(refused), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("q.obj")));
+
+    write("p.bas", "B = (\nEND\n");
+    EXPECT_NE(run(QUILLO_PROGRAM, {"p.bas"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(m_dir.file("p.obj")));
+    EXPECT_FALSE(exists(m_dir.file("out/p.obj")));
 }
 
 TEST_F(Tools, LinkerRefusesDeviceModelsAndForeignFiles) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -134,5 +135,9 @@ TEST(CopyFileOver, ReplacesAnExistingFile) {
     EXPECT_EQ(read_file(dir.file("fresh")), "new");
     EXPECT_FALSE(copy_file_over(dir.file("absent"), dir.file("to")));
     EXPECT_FALSE(copy_file_over(dir.file("from"), dir.file("no/such/dir/to")));
+    EXPECT_EQ(read_file(dir.file("to")), "new");
+    // A FIFO as the source is refused at once rather than waited on.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(copy_file_over(dir.file("fifo"), dir.file("to")));
     EXPECT_EQ(read_file(dir.file("to")), "new");
 }

@@ -4,6 +4,7 @@
 #include "simvm/tests/machine_fixture.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -156,6 +157,57 @@ TEST_F(DataFilesTest, ReopeningKeepsContentsAndModeTwoOnlyReads) {
     EXPECT_EQ(Contents("keep.dat"), "WXYZ");
     EXPECT_EQ(Contents("missing.dat"), "<missing>");
     EXPECT_EQ(FileAt(1), nullptr);
+}
+
+// A program's file may be a link: it reads and writes the file the link names,
+// and the link stays. What is no plain file (a directory, a device, a FIFO, or a
+// link to one) opens nothing, in either mode.
+TEST_F(DataFilesTest, LinksLeadToTheirFilesAndOnlyPlainFilesOpen) {
+    namespace fs = std::filesystem;
+    fs::create_directory(m_root.file("real"));
+    ASSERT_TRUE(write_whole_file(m_root.file("real/f.dat"), "WXYZ", 4));
+    fs::create_symlink("../real/f.dat", m_root.file("Quillo/link.dat"));
+    fs::create_symlink("../real/new.dat", m_root.file("Quillo/later.dat"));
+    fs::create_symlink("/dev/null", m_root.file("Quillo/device.dat"));
+    fs::create_directory(m_root.file("Quillo/dir.dat"));
+    ASSERT_EQ(mkfifo(m_root.file("Quillo/fifo.dat").c_str(), 0600), 0);
+    Step("        mov r4, #1\n"
+         "        mov r5, #0\n"
+         "        mov r7, #link\n"
+         "        svb #48, #0\n"
+         "        mov r5, #0\n"
+         "        mov r6, #2\n"
+         "        mov r7, #0x31313131\n"
+         "        svb #51, #16\n"
+         "        svb #49, #0\n"
+         "        mov r4, #1\n"
+         "        mov r5, #1\n"
+         "        mov r7, #later\n"
+         "        svb #48, #0\n"
+         "        exit\n"
+         "link:   .string \"link.dat\"\n"
+         "later:  .string \"later.dat\"\n");
+    EXPECT_EQ(Contents("../real/f.dat"), "WX1111");
+    EXPECT_TRUE(fs::is_symlink(m_root.file("Quillo/link.dat")));
+    EXPECT_NE(FileAt(1), nullptr);
+    EXPECT_TRUE(fs::is_symlink(m_root.file("Quillo/later.dat")));
+    EXPECT_TRUE(fs::is_regular_file(m_root.file("real/new.dat")));
+    for (const char* name : {"device.dat", "dir.dat", "fifo.dat"}) {
+        for (int mode : {1, 2}) {
+            SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
+            Step("        mov r4, #" + std::to_string(mode) +
+                 "\n"
+                 "        mov r5, #4\n"
+                 "        mov r7, #name\n"
+                 "        svb #48, #0\n"
+                 "        exit\n"
+                 "name:   .string \"" +
+                 name + "\"\n");
+            EXPECT_EQ(FileAt(4), nullptr);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(m_root.file("Quillo/device.dat")));
+    EXPECT_TRUE(fs::is_fifo(m_root.file("Quillo/fifo.dat")));
 }
 
 TEST_F(DataFilesTest, NumbersAndNamesThatOpenNothing) {

@@ -1,7 +1,9 @@
 // The tessel program's command line, run as a build script runs it.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/byte_file.h"
 #include "platform/byte_order.h"
@@ -117,4 +119,42 @@ TEST(CommandLine, ErrorsGoToStandardErrorWithStatus1) {
     }
     // A failed --add leaves the library as it was.
     EXPECT_EQ(run(dir, "--list lib.rlb").out, "0001 a.bmp\t2x2\ttile 0x0\n");
+}
+
+// Saving writes through a link to the file it names and leaves the link; what is
+// no plain file (a device, a FIFO, a directory) is refused and left as it was.
+TEST(CommandLine, SavesThroughLinksAndRefusesWhatIsNoFile) {
+    TempDir dir;
+    write_bmp(dir, "a.bmp", 2, 2, 0);
+    write_bmp(dir, "b.bmp", 3, 3, 0);
+    ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+    ASSERT_EQ(run(dir, "--new real/lib.rlb a.bmp").status, 0);
+    ASSERT_EQ(chmod(dir.file("real/lib.rlb").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real/lib.rlb", dir.file("link.rlb").c_str()), 0);
+
+    ASSERT_EQ(run(dir, "--add link.rlb b.bmp").status, 0);
+    char named[64] = {};
+    ASSERT_GT(readlink(dir.file("link.rlb").c_str(), named, sizeof named - 1), 0);
+    EXPECT_STREQ(named, "real/lib.rlb");
+    EXPECT_EQ(run(dir, "--list real/lib.rlb").out, "0001 a.bmp\t2x2\ttile 0x0\n"
+                                                   "0002 b.bmp\t3x3\ttile 0x0\n");
+    struct stat status;
+    ASSERT_EQ(stat(dir.file("real/lib.rlb").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", dir.file("device").c_str()), 0);
+    for (const char* arguments :
+         {"--export link.rlb 2 device", "--export link.rlb 2 fifo", "--export link.rlb 1 real",
+          "--convert T510 link.rlb fifo", "--new device a.bmp", "--new fifo a.bmp"}) {
+        Outcome outcome = run(dir, arguments);
+        EXPECT_EQ(outcome.status, 1) << arguments;
+        EXPECT_NE(outcome.err.find("不是普通文件"), std::string::npos)
+            << arguments << ": " << outcome.err;
+    }
+    struct stat fifo, device;
+    ASSERT_EQ(lstat(dir.file("fifo").c_str(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    ASSERT_EQ(lstat(dir.file("device").c_str(), &device), 0);
+    EXPECT_TRUE(S_ISLNK(device.st_mode));
 }

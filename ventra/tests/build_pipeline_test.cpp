@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -295,6 +296,25 @@ TEST_F(BuildPipelineTest, ASimulatorStillRunningIsClosedBeforeTheNewBuildRuns) {
     EXPECT_EQ(read_file(tools.program + "sim/Quillo/test.bin"), "BIN test.bin");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(tools.simulator_started());
+}
+
+// A copy into sim/Quillo writes through a link to the file it names; a place
+// that holds no plain file is refused and said so, and the simulator still starts.
+TEST_F(BuildPipelineTest, CopiesGoThroughLinksAndRefuseWhatIsNoFile) {
+    write_file(tools.sources + "pics.rlb", "RLB");
+    write_file(tools.sources + "kept.bin", "an older program");
+    std::filesystem::create_symlink(tools.sources + "kept.bin",
+                                    tools.program + "sim/Quillo/test.bin");
+    ASSERT_EQ(mkfifo((tools.program + "sim/Quillo/pics.rlb").c_str(), 0600), 0);
+    view.controls.library_path = tools.sources + "pics.rlb";
+    ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_TRUE(std::filesystem::is_symlink(tools.program + "sim/Quillo/test.bin"));
+    EXPECT_EQ(read_file(tools.sources + "kept.bin"), "BIN test.bin");
+    EXPECT_TRUE(std::filesystem::is_fifo(tools.program + "sim/Quillo/pics.rlb"));
+    EXPECT_NE(view.controls.message_text.find("sim/Quillo/pics.rlb：不是普通文件"),
+              std::string::npos)
+        << view.controls.message_text;
+    EXPECT_FALSE(tools.wait_for_simulator().empty());
 }
 
 TEST_F(BuildPipelineTest, StaleErrorFilesFromAnEarlierBuildAreRemoved) {
