@@ -303,23 +303,33 @@ void CLibraryDlg::export_picture() {
 }
 
 void CLibraryDlg::open_library() {
-    // The old library goes first: a cancelled Open leaves an empty one.
-    clear_library();
     QStringList chosen = m_fileDialog(this, {FileDialogRequest::open_one, QStringLiteral("rlb"),
                                              QString::fromUtf8(LIBRARY_FILTER)});
     if (chosen.isEmpty()) return;
     open_library_file(chosen.first());
 }
 
-void CLibraryDlg::open_library_file(const QString& path) {
+PictureLibrary::OpenResult CLibraryDlg::open_library_file(const QString& path) {
+    // The library is read aside and takes the place of the one being edited only
+    // when it was read whole: a cancelled or failed Open leaves that one, and its
+    // path, as they were, so that a later Save cannot write an empty library over it.
+    PictureLibrary opened;
+    const PictureLibrary::OpenResult result = opened.open(path_of(path));
+    if (result != PictureLibrary::OpenResult::opened) return result;
     clear_library();
-    if (m_library.open(path_of(path)) != PictureLibrary::OpenResult::opened) return;
+    m_library = std::move(opened);
     m_bitmaps.assign(m_library.count(), QImage());
     for (size_t i = 0; i < m_library.count(); ++i)
         make_picture_bitmap(i);
     refill_list();
     select_line(0);
     redraw();
+    return result;
+}
+
+void CLibraryDlg::start_library_at(const QString& path) {
+    clear_library();
+    m_library.set_path(path_of(path));
 }
 
 void CLibraryDlg::save_library() {

@@ -52,8 +52,11 @@ public:
     explicit CLibraryDlg(QWidget* parent = nullptr);
 
     void set_file_dialog(FileDialogFunction function) { m_fileDialog = std::move(function); }
-    // Opens the library at path as Open does after its file dialog.
-    void open_library_file(const QString& path);
+    // Opens the library at path as Open does after its file dialog; the library
+    // being edited stays when the file cannot be read whole.
+    PictureLibrary::OpenResult open_library_file(const QString& path);
+    // A library that does not exist yet: empty, to be saved at path.
+    void start_library_at(const QString& path);
 
     // The commands.
     void open_library();

@@ -218,30 +218,42 @@ void LibraryDlgTest::save_open_and_a_cancelled_open() {
     press(Qt::Key_S); // now straight to the file
     QCOMPARE(m_requests.size(), size_t(2));
 
-    // A cancelled Open leaves an empty library and an empty list.
+    // A cancelled Open, then Save: the library stays in memory and on disk.
     press(Qt::Key_O);
-    QVERIFY(lines().isEmpty());
-    QCOMPARE(m_dialog->library().count(), size_t(0));
+    QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
+    QCOMPARE(QString::fromStdString(m_dialog->library().path()), library);
+    press(Qt::Key_S);
+    std::vector<uint8_t> again;
+    QVERIFY(read_whole_file(library.toStdString(), again));
+    QVERIFY(again == saved);
 
+    // Opened again and saved once more, the same bytes.
     m_answers.push_back({library});
     press(Qt::Key_O);
     QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
     auto* list = qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST));
     QCOMPARE(list->currentRow(), 0);
-    // Saved again, the same bytes.
     m_dialog->menu_action(ID_FILE_SAVE)->trigger();
-    std::vector<uint8_t> again;
     QVERIFY(read_whole_file(library.toStdString(), again));
     QVERIFY(again == saved);
 
-    // A malformed library is reported and nothing of it shown.
+    // A malformed or unreadable library is reported (or not) and changes nothing:
+    // Save still writes the library that was being edited to its own file.
     const uint8_t bad[] = {9, 0, 0, 0};
     QVERIFY(write_whole_file(m_files->filePath("bad.rlb").toStdString(), bad, sizeof bad));
     m_answers.push_back({m_files->filePath("bad.rlb")});
     press(Qt::Key_O);
-    QVERIFY(lines().isEmpty());
+    m_answers.push_back({m_files->filePath("missing.rlb")});
+    press(Qt::Key_O);
+    QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
     QCOMPARE(m_messages.size(), size_t(1));
     QVERIFY(QString::fromStdString(m_messages[0]).startsWith(QStringLiteral("资源库文件已损坏")));
+    press(Qt::Key_S);
+    QVERIFY(read_whole_file(library.toStdString(), again));
+    QVERIFY(again == saved);
+    std::vector<uint8_t> still_bad;
+    QVERIFY(read_whole_file(m_files->filePath("bad.rlb").toStdString(), still_bad));
+    QCOMPARE(still_bad.size(), sizeof bad);
 }
 
 void LibraryDlgTest::export_and_replace() {
