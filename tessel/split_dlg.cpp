@@ -46,8 +46,13 @@ void CSplitDlg::accept() {
     for (int i = 0; i < 2; ++i) {
         bool ok = false;
         values[i] = edits[i]->text().trimmed().toInt(&ok);
-        if (!ok) {
-            show_message_box("请输入一个整数。");
+        // A tile of negative size cuts nothing: the conversion would take it as
+        // no split at all, while the label showed it as set.
+        const char* refusal = !ok             ? "请输入一个整数。"
+                              : values[i] < 0 ? "请输入一个不小于 0 的整数。"
+                                              : nullptr;
+        if (refusal) {
+            show_message_box(refusal);
             edits[i]->setFocus();
             edits[i]->selectAll();
             return;

@@ -334,6 +334,14 @@ void LibraryDlgTest::split_sets_the_tile_size_and_the_label() {
         split->accept(); // refused: not an integer
         QVERIFY(split->isVisible());
         QCOMPARE(m_messages, std::vector<std::string>{"请输入一个整数。"});
+        // Negative sizes are refused too, with a message of their own.
+        m_messages.clear();
+        for (const char* refused : {"-5", " -1"}) {
+            split->edit(IDC_TILE_HEIGHT)->setText(QString::fromUtf8(refused));
+            split->accept();
+            QVERIFY(split->isVisible());
+        }
+        QCOMPARE(m_messages, std::vector<std::string>(2, "请输入一个不小于 0 的整数。"));
         split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("16"));
         split->accept();
     });
