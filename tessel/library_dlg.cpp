@@ -4,13 +4,16 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,7 +46,7 @@ struct MenuItem {
     const char* text;
     int key;
     void (*command)(CLibraryDlg&);
-    bool enabled = true;
+    const char* shortcuts = nullptr; // key combinations beyond the menu's letters, "; " apart
 };
 const MenuItem g_menuItems[] = {
     {"文件(&F)", ID_FILE_OPEN, "打开(&O)\tO", Qt::Key_O, [](CLibraryDlg& d) { d.open_library(); }},
@@ -60,6 +63,9 @@ const MenuItem g_menuItems[] = {
     {"资源(&R)", ID_PICTURE_SPLIT, "分割\t\tP", 0, [](CLibraryDlg& d) { d.split_picture(); }},
     {"资源(&R)", ID_PICTURE_EXPORT, "导出\t\tE", Qt::Key_E,
      [](CLibraryDlg& d) { d.export_picture(); }},
+    {"资源(&R)", 0, nullptr, 0, nullptr},
+    {"资源(&R)", ID_EDIT_UNDO, "撤销", 0, [](CLibraryDlg& d) { d.undo(); }, "Ctrl+Z"},
+    {"资源(&R)", ID_EDIT_REDO, "重做", 0, [](CLibraryDlg& d) { d.redo(); }, "Ctrl+Y; Ctrl+Shift+Z"},
     {"转换(&C)", ID_CONVERT_T510, "T510", 0, [](CLibraryDlg& d) { d.convert(ID_CONVERT_T510); }},
     {"转换(&C)", ID_CONVERT_T520, "T520/T520T", 0,
      [](CLibraryDlg& d) { d.convert(ID_CONVERT_T520); }},
@@ -133,6 +139,7 @@ CLibraryDlg::CLibraryDlg(QWidget* parent) : QDialog(parent) {
     m_labelControl->setGeometry(dialog_units_to_pixels(base, 1, 188, 64, 8));
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { redraw(); });
     qApp->installEventFilter(this);
+    update_state();
 }
 
 void CLibraryDlg::create_menu() {
@@ -149,6 +156,8 @@ void CLibraryDlg::create_menu() {
         QString text = QString::fromUtf8(item.text).replace(QStringLiteral("\t\t"), "\t");
         QAction* action = popup->addAction(text);
         action->setData(item.id);
+        if (item.shortcuts)
+            action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(item.shortcuts)));
         connect(action, &QAction::triggered, this, [this, &item] { item.command(*this); });
     }
 }
@@ -231,6 +240,8 @@ void CLibraryDlg::draw_preview(QPainter& painter) {
 }
 
 void CLibraryDlg::add_picture_files(const QStringList& paths) {
+    // One Add is one edit, however many pictures it brought.
+    m_history.begin(m_library, {});
     for (const QString& path : paths) {
         if (path.isEmpty()) continue;
         ImportedPicture picture;
@@ -246,6 +257,8 @@ void CLibraryDlg::add_picture_files(const QStringList& paths) {
         select_line(m_list->count() - 1);
         redraw();
     }
+    m_history.end(m_library);
+    update_state();
 }
 
 void CLibraryDlg::add_pictures() {
@@ -257,7 +270,9 @@ void CLibraryDlg::delete_picture() {
     const int line = selection();
     if (line < 0) return;
     const size_t k = size_t(line);
+    m_history.begin(m_library, {k, m_library.count() - 1});
     m_library.delete_picture(k);
+    m_history.end(m_library);
     if (k < m_bitmaps.size()) {
         if (k + 1 < m_bitmaps.size()) m_bitmaps[k] = std::move(m_bitmaps.back());
         m_bitmaps.pop_back();
@@ -265,6 +280,7 @@ void CLibraryDlg::delete_picture() {
     refill_list();
     select_line(line);
     redraw();
+    update_state();
 }
 
 void CLibraryDlg::replace_picture() {
@@ -276,14 +292,17 @@ void CLibraryDlg::replace_picture() {
     ImportedPicture picture;
     if (import_with_image_reader(chosen.first().toStdString(), picture) != ImportResult::imported)
         return;
-    if (m_library.replace_picture(size_t(line), picture.name, std::move(picture.data)) !=
-        PictureLibrary::AddResult::added)
-        return;
+    m_history.begin(m_library, {size_t(line)});
+    const PictureLibrary::AddResult result =
+        m_library.replace_picture(size_t(line), picture.name, std::move(picture.data));
+    m_history.end(m_library);
+    if (result != PictureLibrary::AddResult::added) return;
     m_bitmaps[size_t(line)] = QImage();
     make_picture_bitmap(size_t(line));
     refill_list();
     select_line(line);
     redraw();
+    update_state();
 }
 
 void CLibraryDlg::split_picture() {
@@ -291,9 +310,38 @@ void CLibraryDlg::split_picture() {
     if (line < 0) return;
     const PictureEntry& entry = m_library.entries()[size_t(line)];
     CSplitDlg split(entry.tile_width, entry.tile_height, this);
-    if (split.exec() == QDialog::Accepted)
+    if (split.exec() == QDialog::Accepted) {
+        m_history.begin(m_library, {size_t(line)});
         m_library.set_tile_size(size_t(line), split.tile_height(), split.tile_width());
+        m_history.end(m_library);
+    }
     redraw();
+    update_state();
+}
+
+void CLibraryDlg::undo() {
+    show_edit(m_history.undo(m_library));
+}
+
+void CLibraryDlg::redo() {
+    show_edit(m_history.redo(m_library));
+}
+
+void CLibraryDlg::show_edit(const LibraryEdit* edit) {
+    if (!edit) return;
+    m_bitmaps.resize(m_library.count());
+    int line = -1;
+    for (const LibraryEdit::Slot& slot : edit->changed) {
+        if (slot.index >= m_library.count()) continue;
+        m_bitmaps[slot.index] = QImage();
+        make_picture_bitmap(slot.index);
+        if (line < 0 || int(slot.index) < line) line = int(slot.index);
+    }
+    refill_list();
+    // The picture the edit touched, or the last one when it is gone.
+    select_line(line >= 0 ? line : m_list->count() - 1);
+    redraw();
+    update_state();
 }
 
 void CLibraryDlg::export_picture() {
@@ -303,6 +351,7 @@ void CLibraryDlg::export_picture() {
 }
 
 void CLibraryDlg::open_library() {
+    if (!ask_to_save()) return;
     QStringList chosen = m_fileDialog(this, {FileDialogRequest::open_one, QStringLiteral("rlb"),
                                              QString::fromUtf8(LIBRARY_FILTER)});
     if (chosen.isEmpty()) return;
@@ -318,34 +367,79 @@ PictureLibrary::OpenResult CLibraryDlg::open_library_file(const QString& path) {
     if (result != PictureLibrary::OpenResult::opened) return result;
     clear_library();
     m_library = std::move(opened);
+    m_history.clear();
     m_bitmaps.assign(m_library.count(), QImage());
     for (size_t i = 0; i < m_library.count(); ++i)
         make_picture_bitmap(i);
     refill_list();
     select_line(0);
     redraw();
+    update_state();
     return result;
 }
 
 void CLibraryDlg::start_library_at(const QString& path) {
     clear_library();
+    m_history.clear();
     m_library.set_path(path_of(path));
+    update_state();
 }
 
-void CLibraryDlg::save_library() {
-    if (m_library.path().empty()) {
-        save_library_as();
-        return;
-    }
-    m_library.save();
+bool CLibraryDlg::save_library() {
+    if (m_library.path().empty()) return save_library_as();
+    if (!m_library.save()) return false;
+    m_history.mark_saved();
+    update_state();
+    return true;
 }
 
-void CLibraryDlg::save_library_as() {
+bool CLibraryDlg::save_library_as() {
     QStringList chosen = m_fileDialog(
         this, {FileDialogRequest::save, QStringLiteral("rlb"), QString::fromUtf8(LIBRARY_FILTER)});
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     m_library.set_path(path_of(chosen.first()));
-    m_library.save();
+    update_state();
+    return save_library();
+}
+
+bool CLibraryDlg::ask_to_save() {
+    if (!m_history.modified()) return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("QUILLO Tesseler"),
+                    QStringLiteral("资源库已修改，是否保存？"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return save_library();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CLibraryDlg::done(int result) {
+    if (!ask_to_save()) return;
+    QDialog::done(result);
+}
+
+void CLibraryDlg::update_state() {
+    // "lib.rlb* - QUILLO Tesseler"; a library never saved shows the caption alone
+    // until it is edited.
+    QString title = QStringLiteral("QUILLO Tesseler");
+    const QString name = QFileInfo(QString::fromStdString(m_library.path())).fileName();
+    const QString mark = m_history.modified() ? QStringLiteral("*") : QString();
+    if (!name.isEmpty())
+        title = name + mark + QStringLiteral(" - ") + title;
+    else if (!mark.isEmpty())
+        title = QStringLiteral("未命名") + mark + QStringLiteral(" - ") + title;
+    setWindowTitle(title);
+    if (QAction* action = menu_action(ID_EDIT_UNDO)) action->setEnabled(m_history.can_undo());
+    if (QAction* action = menu_action(ID_EDIT_REDO)) action->setEnabled(m_history.can_redo());
 }
 
 void CLibraryDlg::convert(int menu_id) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/file_dialogs.h"
+#include "tessel/library_history.h"
 #include "tessel/picture_library.h"
 
 class QLabel;
@@ -40,6 +41,9 @@ constexpr int ID_VIEW_COLOUR = 32786;
 // Beyond the classic menu: the preview's zoom.
 constexpr int ID_VIEW_ZOOM_IN = 32787;
 constexpr int ID_VIEW_ZOOM_OUT = 32788;
+// Undo and redo of add, delete, replace and split.
+constexpr int ID_EDIT_UNDO = 32789;
+constexpr int ID_EDIT_REDO = 32790;
 
 // The preview starts at this pixel column of the client area.
 constexpr int PREVIEW_LEFT = 112;
@@ -60,8 +64,9 @@ public:
 
     // The commands.
     void open_library();
-    void save_library();
-    void save_library_as();
+    // False when nothing was written (cancelled or failed).
+    bool save_library();
+    bool save_library_as();
     void add_pictures();
     void delete_picture();
     void replace_picture();
@@ -71,6 +76,13 @@ public:
     void set_view(int mode);
     void zoom(int step);
     void show_about();
+    void undo();
+    void redo();
+    // Unsaved edits; the title bar shows them with "*".
+    bool modified() const { return m_history.modified(); }
+    // Exit, Esc, Enter and the close box end here; with unsaved edits the user
+    // is asked first and may keep the dialog open.
+    void done(int result) override;
 
     // For tests and the command handlers.
     QWidget* control(int id) const;
@@ -100,8 +112,15 @@ private:
     int selection() const;
     void clear_library();
     void redraw();
+    // "资源库已修改，是否保存？": false when the user keeps the library open
+    // (cancelled, or the save did not happen).
+    bool ask_to_save();
+    // After an edit, undo or redo: the title and the undo items.
+    void update_state();
+    void show_edit(const LibraryEdit* edit);
 
     PictureLibrary m_library;
+    LibraryHistory m_history;
     std::vector<QImage> m_bitmaps; // slot i shows entry i; null without a picture
     QString m_label = QStringLiteral("分割：");
     int m_viewMode = VIEW_COLOUR;

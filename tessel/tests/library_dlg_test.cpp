@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -40,6 +42,8 @@ private slots:
     void convert_asks_for_a_target_and_reports();
     void about_box();
     void dropped_files_are_added_in_order();
+    void unsaved_edits_are_asked_about_and_marked_in_the_title();
+    void undo_and_redo_every_edit();
 
 private:
     QString write_bmp(const QString& name, int width, int height, std::vector<uint32_t> pixels);
@@ -47,6 +51,9 @@ private:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Runs check on the modal dialog that the next step opens, then closes it.
     void on_next_modal(std::function<void(QWidget*)> check);
+    // Answers the next question box with the button of this text; gives its text.
+    void answer_next_question(const QString& button, QString* text);
+    QRgb preview_pixel();
 
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<CLibraryDlg> m_dialog;
@@ -74,6 +81,8 @@ void LibraryDlgTest::init() {
     });
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     m_dialog->control(IDC_PICTURE_LIST)->setFocus();
 }
 
@@ -101,6 +110,13 @@ QStringList LibraryDlgTest::lines() const {
 }
 
 void LibraryDlgTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // The offscreen platform does not give the activation back when a modal
+    // dialog closes, and shortcuts need an active window.
+    if (m_dialog->isVisible() && !QApplication::activeModalWidget() &&
+        QApplication::activeWindow() != m_dialog.get()) {
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    }
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : m_dialog.get(), key, modifiers);
 }
@@ -112,6 +128,30 @@ void LibraryDlgTest::on_next_modal(std::function<void(QWidget*)> check) {
         check(modal);
         modal->close();
     });
+}
+
+void LibraryDlgTest::answer_next_question(const QString& button, QString* text) {
+    // Polls, as the events of the step before the question may run the timer.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [poll, button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll->deleteLater();
+        poll->stop();
+        *text = box->text();
+        QStringList buttons;
+        for (QAbstractButton* each : box->buttons())
+            buttons << each->text();
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"不保存", "保存", "取消"}));
+        for (QAbstractButton* each : box->buttons())
+            if (each->text() == button) each->click();
+    });
+    poll->start(5);
+}
+
+QRgb LibraryDlgTest::preview_pixel() {
+    return m_dialog->client()->grab().toImage().pixel(PREVIEW_LEFT, 0);
 }
 
 void LibraryDlgTest::the_menu_has_every_item_with_its_id() {
@@ -403,6 +443,137 @@ void LibraryDlgTest::dropped_files_are_added_in_order() {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_dialog.get(), &drop);
     QCOMPARE(lines(), QStringList({"0001 z.bmp", "0002 y.bmp"}));
+}
+
+void LibraryDlgTest::unsaved_edits_are_asked_about_and_marked_in_the_title() {
+    const QString library = m_files->filePath("lib.rlb");
+    m_answers.push_back({write_bmp("a.bmp", 1, 1, {})});
+    press(Qt::Key_A);
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("未命名* - QUILLO Tesseler"));
+
+    // Esc, Enter, the close box and Exit each ask; Cancel keeps the dialog open.
+    const std::vector<std::function<void()>> closers = {
+        [this] { press(Qt::Key_Escape); },
+        [this] { press(Qt::Key_Return); },
+        [this] { m_dialog->close(); },
+        [this] { m_dialog->menu_action(ID_FILE_EXIT)->trigger(); },
+    };
+    for (const auto& close : closers) {
+        QString asked;
+        answer_next_question(QStringLiteral("取消"), &asked);
+        close();
+        QCOMPARE(asked, QStringLiteral("资源库已修改，是否保存？"));
+        QVERIFY(m_dialog->isVisible());
+    }
+    // Save: Save As for a library without a path, then the dialog ends.
+    QString asked;
+    m_answers.push_back({library});
+    answer_next_question(QStringLiteral("保存"), &asked);
+    press(Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("lib.rlb - QUILLO Tesseler"));
+    std::vector<uint8_t> saved;
+    QVERIFY(read_whole_file(library.toStdString(), saved));
+
+    // Saved and unchanged, it closes without a question.
+    m_dialog->show();
+    press(Qt::Key_Escape);
+    QVERIFY(!m_dialog->isVisible());
+
+    // An edit, then Open: asked first; Cancel opens no file dialog.
+    m_dialog->show();
+    m_answers.push_back({write_bmp("b.bmp", 1, 1, {})});
+    press(Qt::Key_A);
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("lib.rlb* - QUILLO Tesseler"));
+    const size_t requests = m_requests.size();
+    answer_next_question(QStringLiteral("取消"), &asked);
+    press(Qt::Key_O);
+    QCOMPARE(m_requests.size(), requests);
+    // Don't save: the dialog ends and the file stays as it was saved.
+    answer_next_question(QStringLiteral("不保存"), &asked);
+    m_dialog->close();
+    QVERIFY(!m_dialog->isVisible());
+    std::vector<uint8_t> after;
+    QVERIFY(read_whole_file(library.toStdString(), after));
+    QVERIFY(after == saved);
+}
+
+void LibraryDlgTest::undo_and_redo_every_edit() {
+    QStringList paths;
+    const uint32_t colours[] = {0x110000, 0x220000, 0x330000, 0x440000};
+    for (int i = 0; i < 4; ++i)
+        paths << write_bmp(QStringLiteral("%1.bmp").arg(i + 1), 1, 1, {colours[i]});
+    m_answers.push_back(paths.mid(0, 3));
+    press(Qt::Key_A);
+    m_answers.push_back({paths[3]});
+    press(Qt::Key_A);
+    auto* list = qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST));
+    list->setCurrentRow(0);
+    press(Qt::Key_D);
+    m_answers.push_back({write_bmp("r.bmp", 1, 1, {0x550000})});
+    list->setCurrentRow(1);
+    press(Qt::Key_R);
+    QTimer::singleShot(0, this, [] {
+        auto* split = dynamic_cast<CSplitDlg*>(QApplication::activeModalWidget());
+        QVERIFY(split);
+        split->edit(IDC_TILE_WIDTH)->setText(QStringLiteral("8"));
+        split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("16"));
+        split->accept();
+    });
+    list->setCurrentRow(0);
+    m_dialog->menu_action(ID_PICTURE_SPLIT)->trigger();
+    const QStringList edited = {"0001 4.bmp", "0002 r.bmp", "0003 3.bmp"};
+    QCOMPARE(lines(), edited);
+
+    // Each Ctrl+Z takes one edit back, the preview showing the picture it touched.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_dialog->library().entries()[0].tile_width, 0);
+    QCOMPARE(m_dialog->library().entries()[0].tile_height, 0);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lines(), QStringList({"0001 4.bmp", "0002 2.bmp", "0003 3.bmp"}));
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | colours[1]));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lines(), QStringList({"0001 1.bmp", "0002 2.bmp", "0003 3.bmp", "0004 4.bmp"}));
+    list->setCurrentRow(0);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | colours[0]));
+    list->setCurrentRow(3);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | colours[3]));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lines(), QStringList({"0001 1.bmp", "0002 2.bmp", "0003 3.bmp"}));
+    press(Qt::Key_Z, Qt::ControlModifier); // one Add of three pictures is one edit
+    QVERIFY(lines().isEmpty());
+    QVERIFY(!m_dialog->menu_action(ID_EDIT_UNDO)->isEnabled());
+    press(Qt::Key_Z, Qt::ControlModifier); // nothing left to undo
+    QVERIFY(!m_dialog->modified());
+
+    // Redo by either key brings every edit back, in order.
+    press(Qt::Key_Y, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lines(), QStringList({"0001 1.bmp", "0002 2.bmp", "0003 3.bmp", "0004 4.bmp"}));
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(lines(), edited);
+    QCOMPARE(m_dialog->library().entries()[0].tile_width, 8);
+    QCOMPARE(m_dialog->library().entries()[0].tile_height, 16);
+    list->setCurrentRow(1);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | 0x550000));
+    QVERIFY(!m_dialog->menu_action(ID_EDIT_REDO)->isEnabled());
+
+    // Saved, undone and redone: unchanged again; a new edit after an undo past
+    // the save can never reach the saved state by redo.
+    m_answers.push_back({m_files->filePath("lib.rlb")});
+    press(Qt::Key_S);
+    QVERIFY(!m_dialog->modified());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(m_dialog->modified());
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!m_dialog->modified());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    list->setCurrentRow(0);
+    press(Qt::Key_D);
+    QVERIFY(m_dialog->modified());
+    QVERIFY(!m_dialog->menu_action(ID_EDIT_REDO)->isEnabled());
 }
 
 QTEST_MAIN(LibraryDlgTest)
