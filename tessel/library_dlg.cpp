@@ -14,9 +14,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gui/about_box.h"
@@ -77,12 +80,28 @@ const MenuItem g_menuItems[] = {
     {"查看(&V)", 0, nullptr, 0, nullptr},
     {"查看(&V)", ID_VIEW_ZOOM_IN, "放大\t+", Qt::Key_Plus, [](CLibraryDlg& d) { d.zoom(1); }},
     {"查看(&V)", ID_VIEW_ZOOM_OUT, "缩小\t-", Qt::Key_Minus, [](CLibraryDlg& d) { d.zoom(-1); }},
+    {"查看(&V)", ID_VIEW_FIT, "适合窗口", 0, [](CLibraryDlg& d) { d.fit_to_window(); }},
 };
 
-// The client area below the menu: the list, the label and the preview.
+// The client area below the menu: the list with the label under it on the
+// left, the preview to the right of PREVIEW_LEFT. It opens at the dialog's own
+// size and follows the window's.
 class ClientArea : public QWidget {
 public:
     ClientArea(CLibraryDlg* dialog) : QWidget(dialog), m_dialog(dialog) {}
+    QSize sizeHint() const override { return m_dialog->client_size(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_dialog->place_controls(); }
+
+private:
+    CLibraryDlg* m_dialog;
+};
+
+// The picture at its zoom, as large as the scroll area's viewport at least.
+class PreviewView : public QWidget {
+public:
+    PreviewView(CLibraryDlg* dialog) : m_dialog(dialog) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -125,18 +144,27 @@ CLibraryDlg::CLibraryDlg(QWidget* parent) : QDialog(parent) {
     create_menu();
     layout->setMenuBar(m_menuBar);
 
-    DialogBaseUnits base = dialog_base_units(font());
+    // A window of its own, so that the desktop offers to maximise it.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     m_client = new ClientArea(this);
-    m_client->setFixedSize(dialog_units_to_pixels(base, 0, 0, 320, 197).size());
     layout->addWidget(m_client);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_list = new QListWidget(m_client);
-    m_list->setGeometry(dialog_units_to_pixels(base, 0, 0, 74, 185));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setAcceptDrops(false); // drops go to the dialog
     m_labelControl = new QLabel(m_label, m_client);
-    m_labelControl->setGeometry(dialog_units_to_pixels(base, 1, 188, 64, 8));
+    m_preview = new QScrollArea(m_client);
+    m_preview->setFrameShape(QFrame::NoFrame);
+    m_preview->setWidgetResizable(true);
+    m_preview->setAcceptDrops(false);
+    QPalette ground = m_preview->palette();
+    ground.setColor(QPalette::Window, DARK_GREY);
+    m_preview->setPalette(ground);
+    m_previewView = new PreviewView(this);
+    m_preview->setWidget(m_previewView);
+    m_client->setMinimumSize(client_size() / 2);
+    place_controls();
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { redraw(); });
     qApp->installEventFilter(this);
     update_state();
@@ -156,6 +184,7 @@ void CLibraryDlg::create_menu() {
         QString text = QString::fromUtf8(item.text).replace(QStringLiteral("\t\t"), "\t");
         QAction* action = popup->addAction(text);
         action->setData(item.id);
+        action->setCheckable(item.id == ID_VIEW_FIT);
         if (item.shortcuts)
             action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(item.shortcuts)));
         connect(action, &QAction::triggered, this, [this, &item] { item.command(*this); });
@@ -189,6 +218,15 @@ void CLibraryDlg::select_line(int line) {
 }
 
 void CLibraryDlg::redraw() {
+    // The view is as large as the picture at its zoom, and the scroll area adds
+    // scroll bars when that is larger than the room it has.
+    QSize size;
+    if (const QImage* bitmap = shown_bitmap()) {
+        const double scale = preview_scale();
+        size = QSize(int(bitmap->width() * scale), int(bitmap->height() * scale));
+    }
+    m_previewView->setMinimumSize(size);
+    m_previewView->update();
     m_client->update();
 }
 
@@ -223,20 +261,84 @@ void CLibraryDlg::clear_library() {
     redraw();
 }
 
-void CLibraryDlg::draw_preview(QPainter& painter) {
-    const QRect area(PREVIEW_LEFT, 0, m_client->width() - PREVIEW_LEFT, m_client->height());
-    painter.fillRect(area, DARK_GREY);
+QSize CLibraryDlg::client_size() const {
+    return dialog_units_to_pixels(dialog_base_units(font()), 0, 0, 320, 197).size();
+}
+
+void CLibraryDlg::place_controls() {
+    // The list and the label keep their distances from the bottom edge; the
+    // preview takes the rest.
+    const DialogBaseUnits base = dialog_base_units(font());
+    const QRect list = dialog_units_to_pixels(base, 0, 0, 74, 185);
+    const QRect label = dialog_units_to_pixels(base, 1, 188, 64, 8);
+    const int opened_height = client_size().height();
+    const int height = m_client->height();
+    m_list->setGeometry(list.x(), list.y(), list.width(),
+                        std::max(height - (opened_height - list.height()), 0));
+    m_labelControl->setGeometry(label.x(), height - (opened_height - label.y()), label.width(),
+                                label.height());
+    m_preview->setGeometry(PREVIEW_LEFT, 0, std::max(m_client->width() - PREVIEW_LEFT, 0), height);
+    if (m_fit) redraw();
+}
+
+const QImage* CLibraryDlg::shown_bitmap() const {
     const int line = selection();
-    if (line < 0 || size_t(line) >= m_bitmaps.size() || m_bitmaps[size_t(line)].isNull()) return;
-    const PictureEntry& entry = m_library.entries()[size_t(line)];
+    if (line < 0 || size_t(line) >= m_bitmaps.size() || m_bitmaps[size_t(line)].isNull())
+        return nullptr;
+    return &m_bitmaps[size_t(line)];
+}
+
+double CLibraryDlg::preview_scale() const {
+    const QImage* bitmap = shown_bitmap();
+    if (!m_fit || !bitmap) return m_zoom;
+    // The largest scale at which the whole picture shows; whole pixels when it is
+    // enlarged, so that the device's pixels stay square.
+    const QSize room = m_preview->maximumViewportSize();
+    const double scale =
+        std::min(double(room.width()) / bitmap->width(), double(room.height()) / bitmap->height());
+    return scale >= 1 ? std::floor(scale) : scale;
+}
+
+void CLibraryDlg::draw_preview(QPainter& painter) {
+    painter.fillRect(m_previewView->rect(), DARK_GREY);
+    const QImage* bitmap = shown_bitmap();
+    if (!bitmap) return;
+    const PictureEntry& entry = m_library.entries()[size_t(selection())];
     m_label = QStringLiteral("分割：%1 * %2").arg(entry.tile_height).arg(entry.tile_width);
-    const QImage& colour = m_bitmaps[size_t(line)];
-    QImage shown = m_viewMode == VIEW_GREY ? grey_view(colour) : colour;
-    if (m_zoom > 1)
-        shown = shown.scaled(shown.size() * m_zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    painter.setClipRect(area);
-    painter.drawImage(QPoint(PREVIEW_LEFT, 0), shown);
+    const QImage shown = m_viewMode == VIEW_GREY ? grey_view(*bitmap) : *bitmap;
+    const double scale = preview_scale();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1);
+    painter.drawImage(QRectF(0, 0, shown.width() * scale, shown.height() * scale), shown,
+                      QRectF(shown.rect()));
+    draw_split_grid(painter, entry, shown.size(), scale);
     m_labelControl->setText(m_label);
+}
+
+void CLibraryDlg::draw_split_grid(QPainter& painter, const PictureEntry& entry, QSize size,
+                                  double scale) {
+    // The frames the conversion cuts: whole tiles only, so the lines end where
+    // the last whole frame does.
+    if (entry.tile_width <= 0 || entry.tile_height <= 0) return;
+    const int columns = size.width() / entry.tile_width;
+    const int rows = size.height() / entry.tile_height;
+    if (columns == 0 || rows == 0) return;
+    // Lines on the picture's own edges would hide its outer pixels.
+    const int width = int(size.width() * scale);
+    const int height = int(size.height() * scale);
+    const int right = std::min(int(columns * entry.tile_width * scale), width) - 1;
+    const int bottom = std::min(int(rows * entry.tile_height * scale), height) - 1;
+    QList<QLine> lines;
+    for (int c = 1; c <= columns; ++c)
+        if (const int x = int(c * entry.tile_width * scale); x < width)
+            lines << QLine(x, 0, x, bottom);
+    for (int r = 1; r <= rows; ++r)
+        if (const int y = int(r * entry.tile_height * scale); y < height)
+            lines << QLine(0, y, right, y);
+    // Light and dark dashes, seen on any picture.
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawLines(lines);
+    painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
+    painter.drawLines(lines);
 }
 
 void CLibraryDlg::add_picture_files(const QStringList& paths) {
@@ -459,7 +561,19 @@ void CLibraryDlg::set_view(int mode) {
 }
 
 void CLibraryDlg::zoom(int step) {
+    // From the fitted size the zoom goes on in whole steps.
+    if (m_fit) {
+        m_zoom = std::clamp(int(preview_scale()), 1, MAX_ZOOM);
+        m_fit = false;
+        menu_action(ID_VIEW_FIT)->setChecked(false);
+    }
     m_zoom = std::clamp(m_zoom + step, 1, MAX_ZOOM);
+    redraw();
+}
+
+void CLibraryDlg::fit_to_window() {
+    m_fit = !m_fit;
+    menu_action(ID_VIEW_FIT)->setChecked(m_fit);
     redraw();
 }
 

@@ -17,6 +17,7 @@ class QLabel;
 class QListWidget;
 class QMenuBar;
 class QAction;
+class QScrollArea;
 
 // Control ids.
 constexpr int IDC_PICTURE_LIST = 1000;
@@ -44,6 +45,8 @@ constexpr int ID_VIEW_ZOOM_OUT = 32788;
 // Undo and redo of add, delete, replace and split.
 constexpr int ID_EDIT_UNDO = 32789;
 constexpr int ID_EDIT_REDO = 32790;
+// The preview scaled to the room it has.
+constexpr int ID_VIEW_FIT = 32791;
 
 // The preview starts at this pixel column of the client area.
 constexpr int PREVIEW_LEFT = 112;
@@ -75,6 +78,8 @@ public:
     void convert(int menu_id);
     void set_view(int mode);
     void zoom(int step);
+    // Fit to window on and off; zooming ends it.
+    void fit_to_window();
     void show_about();
     void undo();
     void redo();
@@ -92,9 +97,15 @@ public:
     const PictureLibrary& library() const { return m_library; }
     int view_mode() const { return m_viewMode; }
     int zoom_factor() const { return m_zoom; }
+    bool fits_window() const { return m_fit; }
+    QScrollArea* preview() const { return m_preview; }
 
-    // Paints the client area right of PREVIEW_LEFT.
+    // Paints the preview: the selected picture at its zoom on the dark-grey
+    // ground, with the frames of its split.
     void draw_preview(QPainter& painter);
+    // The client area's size as the dialog opens, and its controls' places in it.
+    QSize client_size() const;
+    void place_controls();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +123,10 @@ private:
     int selection() const;
     void clear_library();
     void redraw();
+    const QImage* shown_bitmap() const;
+    double preview_scale() const;
+    static void draw_split_grid(QPainter& painter, const PictureEntry& entry, QSize size,
+                                double scale);
     // "资源库已修改，是否保存？": false when the user keeps the library open
     // (cancelled, or the save did not happen).
     bool ask_to_save();
@@ -125,9 +140,12 @@ private:
     QString m_label = QStringLiteral("分割：");
     int m_viewMode = VIEW_COLOUR;
     int m_zoom = 1;
+    bool m_fit = false;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;
     QListWidget* m_list = nullptr;
     QLabel* m_labelControl = nullptr;
+    QScrollArea* m_preview = nullptr;
+    QWidget* m_previewView = nullptr;
     FileDialogFunction m_fileDialog = run_file_dialog;
 };

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -44,6 +46,7 @@ private slots:
     void dropped_files_are_added_in_order();
     void unsaved_edits_are_asked_about_and_marked_in_the_title();
     void undo_and_redo_every_edit();
+    void the_window_resizes_and_the_preview_scrolls_fits_and_shows_the_split();
 
 private:
     QString write_bmp(const QString& name, int width, int height, std::vector<uint32_t> pixels);
@@ -574,6 +577,70 @@ void LibraryDlgTest::undo_and_redo_every_edit() {
     press(Qt::Key_D);
     QVERIFY(m_dialog->modified());
     QVERIFY(!m_dialog->menu_action(ID_EDIT_REDO)->isEnabled());
+}
+
+void LibraryDlgTest::the_window_resizes_and_the_preview_scrolls_fits_and_shows_the_split() {
+    // Opened at the dialog's own size, but a window that can grow and be maximised.
+    QCOMPARE(m_dialog->client()->size(), m_dialog->client_size());
+    QVERIFY(m_dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    m_dialog->resize(m_dialog->width() + 200, m_dialog->height() + 100);
+    QTRY_COMPARE(m_dialog->client()->width(), m_dialog->client_size().width() + 200);
+    QScrollArea* preview = m_dialog->preview();
+    QCOMPARE(preview->geometry().right(), m_dialog->client()->width() - 1);
+    QCOMPARE(preview->x(), PREVIEW_LEFT);
+
+    // 80 x 60 at 8x: the bottom-right corner is reached by scrolling.
+    std::vector<uint32_t> pixels(80 * 60, 0xFF0000);
+    pixels.back() = 0x00FF00;
+    m_answers.push_back({write_bmp("big.bmp", 80, 60, pixels)});
+    press(Qt::Key_A);
+    for (int i = 0; i < 7; ++i)
+        press(Qt::Key_Plus);
+    QCOMPARE(m_dialog->zoom_factor(), 8);
+    QApplication::processEvents();
+    QVERIFY(preview->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(preview->verticalScrollBar()->maximum() > 0);
+    preview->horizontalScrollBar()->setValue(preview->horizontalScrollBar()->maximum());
+    preview->verticalScrollBar()->setValue(preview->verticalScrollBar()->maximum());
+    QImage shot = preview->viewport()->grab().toImage();
+    QCOMPARE(shot.pixel(shot.width() - 1, shot.height() - 1), qRgb(0, 0xFF, 0));
+    QCOMPARE(shot.pixel(shot.width() - 9, shot.height() - 9), qRgb(0xFF, 0, 0));
+
+    // Fit to window: the whole picture, enlarged by whole pixels, no scroll bars.
+    m_dialog->menu_action(ID_VIEW_FIT)->trigger();
+    QVERIFY(m_dialog->menu_action(ID_VIEW_FIT)->isChecked());
+    QApplication::processEvents();
+    QCOMPARE(preview->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(preview->verticalScrollBar()->maximum(), 0);
+    const QSize room = preview->viewport()->size();
+    const int scale = std::min(room.width() / 80, room.height() / 60);
+    QVERIFY(scale >= 2);
+    shot = preview->viewport()->grab().toImage();
+    QCOMPARE(shot.pixel(80 * scale - 1, 60 * scale - 1), qRgb(0, 0xFF, 0));
+    QCOMPARE(shot.pixel(80 * scale - 1 - scale, 60 * scale - 1), qRgb(0xFF, 0, 0));
+    QCOMPARE(shot.pixel(80 * scale, 0), DARK_GREY);
+    // Zooming goes on from the fitted size and ends fitting.
+    press(Qt::Key_Minus);
+    QVERIFY(!m_dialog->fits_window());
+    QCOMPARE(m_dialog->zoom_factor(), scale - 1);
+
+    // With a split set, the frames' edges are drawn over the picture.
+    while (m_dialog->zoom_factor() > 1)
+        press(Qt::Key_Minus);
+    QTimer::singleShot(0, this, [] {
+        auto* split = dynamic_cast<CSplitDlg*>(QApplication::activeModalWidget());
+        QVERIFY(split);
+        split->edit(IDC_TILE_WIDTH)->setText(QStringLiteral("30"));
+        split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("20"));
+        split->accept();
+    });
+    m_dialog->menu_action(ID_PICTURE_SPLIT)->trigger();
+    shot = preview->viewport()->grab().toImage();
+    for (QPoint on : {QPoint(30, 5), QPoint(60, 5), QPoint(5, 20), QPoint(5, 40)})
+        QVERIFY2(shot.pixel(on) != qRgb(0xFF, 0, 0),
+                 qPrintable(QStringLiteral("%1,%2").arg(on.x()).arg(on.y())));
+    for (QPoint off : {QPoint(29, 5), QPoint(31, 5), QPoint(5, 19), QPoint(75, 5), QPoint(5, 59)})
+        QCOMPARE(shot.pixel(off), qRgb(0xFF, 0, 0));
 }
 
 QTEST_MAIN(LibraryDlgTest)
