@@ -290,7 +290,8 @@ void LibraryDlgTest::save_open_and_a_cancelled_open() {
     press(Qt::Key_O);
     QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
     QCOMPARE(m_messages.size(), size_t(1));
-    QVERIFY(QString::fromStdString(m_messages[0]).startsWith(QStringLiteral("资源库文件已损坏")));
+    QCOMPARE(QString::fromStdString(m_messages[0]),
+             QStringLiteral("资源库文件已损坏:\n9 幅图片的偏移表和目录超出了文件末尾"));
     press(Qt::Key_S);
     QVERIFY(read_whole_file(library.toStdString(), again));
     QVERIFY(again == saved);
