@@ -33,6 +33,7 @@
 #include "gui/about_box.h"
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
+#include "gui/file_dialogs.h"
 #include "gui/file_filters.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
@@ -134,6 +135,7 @@ std::optional<QString> choose_with_file_dialog(QWidget* parent, const FileChoice
         dialog.setDirectory(initial.absolutePath());
         dialog.selectFile(initial.fileName());
     }
+    prepare_file_chooser(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
