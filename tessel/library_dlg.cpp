@@ -26,6 +26,7 @@
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "image/bitmap_decoder.h"
+#include "platform/command_line_help.h"
 #include "tessel/image_reader_import.h"
 #include "tessel/library_convert.h"
 #include "tessel/split_dlg.h"
@@ -175,7 +176,11 @@ void CLibraryDlg::create_menu() {
     QMenu* popup = nullptr;
     for (const MenuItem& item : g_menuItems) {
         const QString title = QString::fromUtf8(item.popup);
-        if (!popup || popup->title() != title) popup = m_menuBar->addMenu(title);
+        if (!popup || popup->title() != title) {
+            popup = m_menuBar->addMenu(title);
+            // A popup is a window of its own and takes no font from the dialog.
+            popup->setFont(font());
+        }
         if (item.id == 0) {
             popup->addSeparator();
             continue;
@@ -220,7 +225,7 @@ void CLibraryDlg::select_line(int line) {
 void CLibraryDlg::redraw() {
     // The view is as large as the picture at its zoom, and the scroll area adds
     // scroll bars when that is larger than the room it has.
-    QSize size;
+    QSize size(0, 0);
     if (const QImage* bitmap = shown_bitmap()) {
         const double scale = preview_scale();
         size = QSize(int(bitmap->width() * scale), int(bitmap->height() * scale));
@@ -578,7 +583,8 @@ void CLibraryDlg::fit_to_window() {
 }
 
 void CLibraryDlg::show_about() {
-    CAboutBox about(QStringLiteral("关于 Tessel"), QStringLiteral("Tessel 1.2 版"),
+    CAboutBox about(QStringLiteral("关于 Tessel"),
+                    QStringLiteral("Tessel %1 版").arg(QString::fromUtf8(suite_version())),
                     draw_tessel_icon(32), this);
     about.exec();
 }
@@ -615,6 +621,7 @@ void CLibraryDlg::keyPressEvent(QKeyEvent* event) {
 
 void CLibraryDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    menu.setFont(font());
     menu.addAction(QStringLiteral("关于 Tessel(&A)..."), this, [this] { show_about(); });
     menu.exec(event->globalPos());
 }

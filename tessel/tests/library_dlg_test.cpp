@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/byte_file.h"
+#include "platform/command_line_help.h"
 #include "platform/message_box.h"
 #include "tessel/bmp_writer.h"
 #include "tessel/library_dlg.h"
@@ -184,6 +185,21 @@ void LibraryDlgTest::the_menu_has_every_item_with_its_id() {
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("QUILLO Tesseler"));
     QCOMPARE(qobject_cast<QLabel*>(m_dialog->control(IDC_SPLIT_LABEL))->text(),
              QStringLiteral("分割："));
+
+    // The popups, the context menu among them, in the menu bar's font.
+    for (QAction* popup : m_dialog->menu_bar()->actions())
+        QCOMPARE(popup->menu()->font(), m_dialog->menu_bar()->font());
+    QFont context_font;
+    QTimer::singleShot(0, this, [&context_font] {
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        context_font = popup->font();
+        popup->close();
+    });
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(200, 100),
+                              m_dialog->mapToGlobal(QPoint(200, 100)));
+    QApplication::sendEvent(m_dialog.get(), &context);
+    QCOMPARE(context_font, m_dialog->menu_bar()->font());
 
     // Exit ends the dialog without asking.
     m_dialog->menu_action(ID_FILE_EXIT)->trigger();
@@ -373,6 +389,15 @@ void LibraryDlgTest::split_sets_the_tile_size_and_the_label() {
         auto* split = dynamic_cast<CSplitDlg*>(QApplication::activeModalWidget());
         QVERIFY(split);
         QCOMPARE(split->windowTitle(), QStringLiteral("分割设置"));
+        // A close box only, and room for the whole title beside it.
+        const Qt::WindowFlags flags = split->windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint)); // else the desktop adds its boxes
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & Qt::WindowMinMaxButtonsHint));
+        QFont bold = split->font();
+        bold.setBold(true);
+        QVERIFY(split->width() >=
+                QFontMetrics(bold).horizontalAdvance(split->windowTitle()) + 6 * 16);
         split->edit(IDC_TILE_WIDTH)->setText(QStringLiteral("8"));
         split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("x"));
         split->accept(); // refused: not an integer
@@ -434,7 +459,8 @@ void LibraryDlgTest::about_box() {
     });
     m_dialog->menu_action(ID_ABOUT)->trigger();
     QCOMPARE(title, QStringLiteral("关于 Tessel"));
-    QCOMPARE(text, QStringLiteral("Tessel 1.2 版"));
+    // The version the build gives, as --version prints it.
+    QCOMPARE(text, QStringLiteral("Tessel %1 版").arg(QString::fromUtf8(suite_version())));
 }
 
 void LibraryDlgTest::dropped_files_are_added_in_order() {
