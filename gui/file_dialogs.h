@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 struct FileDialogRequest {
@@ -18,6 +19,11 @@ struct FileDialogRequest {
 };
 // The chosen paths in the order the dialog gives them; empty when cancelled.
 using FileDialogFunction = std::function<QStringList(QWidget* parent, const FileDialogRequest&)>;
+
+// Qt's own file chooser made fit for the interface: a folder's type reads
+// "文件夹", and the detail columns (and the dialog with them) grow to show
+// their whole lines. Call before the dialog is shown.
+void prepare_file_chooser(QFileDialog& dialog);
 
 // The desktop's file dialog; saving asks before it overwrites.
 QStringList run_file_dialog(QWidget* parent, const FileDialogRequest& request);

@@ -4,22 +4,29 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gui/about_box.h"
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "image/bitmap_decoder.h"
+#include "platform/command_line_help.h"
 #include "tessel/image_reader_import.h"
 #include "tessel/library_convert.h"
 #include "tessel/split_dlg.h"
@@ -43,7 +50,7 @@ struct MenuItem {
     const char* text;
     int key;
     void (*command)(CLibraryDlg&);
-    bool enabled = true;
+    const char* shortcuts = nullptr; // key combinations beyond the menu's letters, "; " apart
 };
 const MenuItem g_menuItems[] = {
     {"文件(&F)", ID_FILE_OPEN, "打开(&O)\tO", Qt::Key_O, [](CLibraryDlg& d) { d.open_library(); }},
@@ -60,6 +67,9 @@ const MenuItem g_menuItems[] = {
     {"资源(&R)", ID_PICTURE_SPLIT, "分割\t\tP", 0, [](CLibraryDlg& d) { d.split_picture(); }},
     {"资源(&R)", ID_PICTURE_EXPORT, "导出\t\tE", Qt::Key_E,
      [](CLibraryDlg& d) { d.export_picture(); }},
+    {"资源(&R)", 0, nullptr, 0, nullptr},
+    {"资源(&R)", ID_EDIT_UNDO, "撤销", 0, [](CLibraryDlg& d) { d.undo(); }, "Ctrl+Z"},
+    {"资源(&R)", ID_EDIT_REDO, "重做", 0, [](CLibraryDlg& d) { d.redo(); }, "Ctrl+Y; Ctrl+Shift+Z"},
     {"转换(&C)", ID_CONVERT_T510, "T510", 0, [](CLibraryDlg& d) { d.convert(ID_CONVERT_T510); }},
     {"转换(&C)", ID_CONVERT_T520, "T520/T520T", 0,
      [](CLibraryDlg& d) { d.convert(ID_CONVERT_T520); }},
@@ -71,12 +81,28 @@ const MenuItem g_menuItems[] = {
     {"查看(&V)", 0, nullptr, 0, nullptr},
     {"查看(&V)", ID_VIEW_ZOOM_IN, "放大\t+", Qt::Key_Plus, [](CLibraryDlg& d) { d.zoom(1); }},
     {"查看(&V)", ID_VIEW_ZOOM_OUT, "缩小\t-", Qt::Key_Minus, [](CLibraryDlg& d) { d.zoom(-1); }},
+    {"查看(&V)", ID_VIEW_FIT, "适合窗口", 0, [](CLibraryDlg& d) { d.fit_to_window(); }},
 };
 
-// The client area below the menu: the list, the label and the preview.
+// The client area below the menu: the list with the label under it on the
+// left, the preview to the right of PREVIEW_LEFT. It opens at the dialog's own
+// size and follows the window's.
 class ClientArea : public QWidget {
 public:
     ClientArea(CLibraryDlg* dialog) : QWidget(dialog), m_dialog(dialog) {}
+    QSize sizeHint() const override { return m_dialog->client_size(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_dialog->place_controls(); }
+
+private:
+    CLibraryDlg* m_dialog;
+};
+
+// The picture at its zoom, as large as the scroll area's viewport at least.
+class PreviewView : public QWidget {
+public:
+    PreviewView(CLibraryDlg* dialog) : m_dialog(dialog) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -119,20 +145,30 @@ CLibraryDlg::CLibraryDlg(QWidget* parent) : QDialog(parent) {
     create_menu();
     layout->setMenuBar(m_menuBar);
 
-    DialogBaseUnits base = dialog_base_units(font());
+    // A window of its own, so that the desktop offers to maximise it.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     m_client = new ClientArea(this);
-    m_client->setFixedSize(dialog_units_to_pixels(base, 0, 0, 320, 197).size());
     layout->addWidget(m_client);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_list = new QListWidget(m_client);
-    m_list->setGeometry(dialog_units_to_pixels(base, 0, 0, 74, 185));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setAcceptDrops(false); // drops go to the dialog
     m_labelControl = new QLabel(m_label, m_client);
-    m_labelControl->setGeometry(dialog_units_to_pixels(base, 1, 188, 64, 8));
+    m_preview = new QScrollArea(m_client);
+    m_preview->setFrameShape(QFrame::NoFrame);
+    m_preview->setWidgetResizable(true);
+    m_preview->setAcceptDrops(false);
+    QPalette ground = m_preview->palette();
+    ground.setColor(QPalette::Window, DARK_GREY);
+    m_preview->setPalette(ground);
+    m_previewView = new PreviewView(this);
+    m_preview->setWidget(m_previewView);
+    m_client->setMinimumSize(client_size() / 2);
+    place_controls();
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { redraw(); });
     qApp->installEventFilter(this);
+    update_state();
 }
 
 void CLibraryDlg::create_menu() {
@@ -140,7 +176,11 @@ void CLibraryDlg::create_menu() {
     QMenu* popup = nullptr;
     for (const MenuItem& item : g_menuItems) {
         const QString title = QString::fromUtf8(item.popup);
-        if (!popup || popup->title() != title) popup = m_menuBar->addMenu(title);
+        if (!popup || popup->title() != title) {
+            popup = m_menuBar->addMenu(title);
+            // A popup is a window of its own and takes no font from the dialog.
+            popup->setFont(font());
+        }
         if (item.id == 0) {
             popup->addSeparator();
             continue;
@@ -149,6 +189,9 @@ void CLibraryDlg::create_menu() {
         QString text = QString::fromUtf8(item.text).replace(QStringLiteral("\t\t"), "\t");
         QAction* action = popup->addAction(text);
         action->setData(item.id);
+        action->setCheckable(item.id == ID_VIEW_FIT);
+        if (item.shortcuts)
+            action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(item.shortcuts)));
         connect(action, &QAction::triggered, this, [this, &item] { item.command(*this); });
     }
 }
@@ -180,6 +223,15 @@ void CLibraryDlg::select_line(int line) {
 }
 
 void CLibraryDlg::redraw() {
+    // The view is as large as the picture at its zoom, and the scroll area adds
+    // scroll bars when that is larger than the room it has.
+    QSize size(0, 0);
+    if (const QImage* bitmap = shown_bitmap()) {
+        const double scale = preview_scale();
+        size = QSize(int(bitmap->width() * scale), int(bitmap->height() * scale));
+    }
+    m_previewView->setMinimumSize(size);
+    m_previewView->update();
     m_client->update();
 }
 
@@ -214,23 +266,89 @@ void CLibraryDlg::clear_library() {
     redraw();
 }
 
-void CLibraryDlg::draw_preview(QPainter& painter) {
-    const QRect area(PREVIEW_LEFT, 0, m_client->width() - PREVIEW_LEFT, m_client->height());
-    painter.fillRect(area, DARK_GREY);
+QSize CLibraryDlg::client_size() const {
+    return dialog_units_to_pixels(dialog_base_units(font()), 0, 0, 320, 197).size();
+}
+
+void CLibraryDlg::place_controls() {
+    // The list and the label keep their distances from the bottom edge; the
+    // preview takes the rest.
+    const DialogBaseUnits base = dialog_base_units(font());
+    const QRect list = dialog_units_to_pixels(base, 0, 0, 74, 185);
+    const QRect label = dialog_units_to_pixels(base, 1, 188, 64, 8);
+    const int opened_height = client_size().height();
+    const int height = m_client->height();
+    m_list->setGeometry(list.x(), list.y(), list.width(),
+                        std::max(height - (opened_height - list.height()), 0));
+    m_labelControl->setGeometry(label.x(), height - (opened_height - label.y()), label.width(),
+                                label.height());
+    m_preview->setGeometry(PREVIEW_LEFT, 0, std::max(m_client->width() - PREVIEW_LEFT, 0), height);
+    if (m_fit) redraw();
+}
+
+const QImage* CLibraryDlg::shown_bitmap() const {
     const int line = selection();
-    if (line < 0 || size_t(line) >= m_bitmaps.size() || m_bitmaps[size_t(line)].isNull()) return;
-    const PictureEntry& entry = m_library.entries()[size_t(line)];
+    if (line < 0 || size_t(line) >= m_bitmaps.size() || m_bitmaps[size_t(line)].isNull())
+        return nullptr;
+    return &m_bitmaps[size_t(line)];
+}
+
+double CLibraryDlg::preview_scale() const {
+    const QImage* bitmap = shown_bitmap();
+    if (!m_fit || !bitmap) return m_zoom;
+    // The largest scale at which the whole picture shows; whole pixels when it is
+    // enlarged, so that the device's pixels stay square.
+    const QSize room = m_preview->maximumViewportSize();
+    const double scale =
+        std::min(double(room.width()) / bitmap->width(), double(room.height()) / bitmap->height());
+    return scale >= 1 ? std::floor(scale) : scale;
+}
+
+void CLibraryDlg::draw_preview(QPainter& painter) {
+    painter.fillRect(m_previewView->rect(), DARK_GREY);
+    const QImage* bitmap = shown_bitmap();
+    if (!bitmap) return;
+    const PictureEntry& entry = m_library.entries()[size_t(selection())];
     m_label = QStringLiteral("分割：%1 * %2").arg(entry.tile_height).arg(entry.tile_width);
-    const QImage& colour = m_bitmaps[size_t(line)];
-    QImage shown = m_viewMode == VIEW_GREY ? grey_view(colour) : colour;
-    if (m_zoom > 1)
-        shown = shown.scaled(shown.size() * m_zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    painter.setClipRect(area);
-    painter.drawImage(QPoint(PREVIEW_LEFT, 0), shown);
+    const QImage shown = m_viewMode == VIEW_GREY ? grey_view(*bitmap) : *bitmap;
+    const double scale = preview_scale();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1);
+    painter.drawImage(QRectF(0, 0, shown.width() * scale, shown.height() * scale), shown,
+                      QRectF(shown.rect()));
+    draw_split_grid(painter, entry, shown.size(), scale);
     m_labelControl->setText(m_label);
 }
 
+void CLibraryDlg::draw_split_grid(QPainter& painter, const PictureEntry& entry, QSize size,
+                                  double scale) {
+    // The frames the conversion cuts: whole tiles only, so the lines end where
+    // the last whole frame does.
+    if (entry.tile_width <= 0 || entry.tile_height <= 0) return;
+    const int columns = size.width() / entry.tile_width;
+    const int rows = size.height() / entry.tile_height;
+    if (columns == 0 || rows == 0) return;
+    // Lines on the picture's own edges would hide its outer pixels.
+    const int width = int(size.width() * scale);
+    const int height = int(size.height() * scale);
+    const int right = std::min(int(columns * entry.tile_width * scale), width) - 1;
+    const int bottom = std::min(int(rows * entry.tile_height * scale), height) - 1;
+    QList<QLine> lines;
+    for (int c = 1; c <= columns; ++c)
+        if (const int x = int(c * entry.tile_width * scale); x < width)
+            lines << QLine(x, 0, x, bottom);
+    for (int r = 1; r <= rows; ++r)
+        if (const int y = int(r * entry.tile_height * scale); y < height)
+            lines << QLine(0, y, right, y);
+    // Light and dark dashes, seen on any picture.
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawLines(lines);
+    painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
+    painter.drawLines(lines);
+}
+
 void CLibraryDlg::add_picture_files(const QStringList& paths) {
+    // One Add is one edit, however many pictures it brought.
+    m_history.begin(m_library, {});
     for (const QString& path : paths) {
         if (path.isEmpty()) continue;
         ImportedPicture picture;
@@ -246,6 +364,8 @@ void CLibraryDlg::add_picture_files(const QStringList& paths) {
         select_line(m_list->count() - 1);
         redraw();
     }
+    m_history.end(m_library);
+    update_state();
 }
 
 void CLibraryDlg::add_pictures() {
@@ -257,7 +377,9 @@ void CLibraryDlg::delete_picture() {
     const int line = selection();
     if (line < 0) return;
     const size_t k = size_t(line);
+    m_history.begin(m_library, {k, m_library.count() - 1});
     m_library.delete_picture(k);
+    m_history.end(m_library);
     if (k < m_bitmaps.size()) {
         if (k + 1 < m_bitmaps.size()) m_bitmaps[k] = std::move(m_bitmaps.back());
         m_bitmaps.pop_back();
@@ -265,6 +387,7 @@ void CLibraryDlg::delete_picture() {
     refill_list();
     select_line(line);
     redraw();
+    update_state();
 }
 
 void CLibraryDlg::replace_picture() {
@@ -276,14 +399,17 @@ void CLibraryDlg::replace_picture() {
     ImportedPicture picture;
     if (import_with_image_reader(chosen.first().toStdString(), picture) != ImportResult::imported)
         return;
-    if (m_library.replace_picture(size_t(line), picture.name, std::move(picture.data)) !=
-        PictureLibrary::AddResult::added)
-        return;
+    m_history.begin(m_library, {size_t(line)});
+    const PictureLibrary::AddResult result =
+        m_library.replace_picture(size_t(line), picture.name, std::move(picture.data));
+    m_history.end(m_library);
+    if (result != PictureLibrary::AddResult::added) return;
     m_bitmaps[size_t(line)] = QImage();
     make_picture_bitmap(size_t(line));
     refill_list();
     select_line(line);
     redraw();
+    update_state();
 }
 
 void CLibraryDlg::split_picture() {
@@ -291,9 +417,38 @@ void CLibraryDlg::split_picture() {
     if (line < 0) return;
     const PictureEntry& entry = m_library.entries()[size_t(line)];
     CSplitDlg split(entry.tile_width, entry.tile_height, this);
-    if (split.exec() == QDialog::Accepted)
+    if (split.exec() == QDialog::Accepted) {
+        m_history.begin(m_library, {size_t(line)});
         m_library.set_tile_size(size_t(line), split.tile_height(), split.tile_width());
+        m_history.end(m_library);
+    }
     redraw();
+    update_state();
+}
+
+void CLibraryDlg::undo() {
+    show_edit(m_history.undo(m_library));
+}
+
+void CLibraryDlg::redo() {
+    show_edit(m_history.redo(m_library));
+}
+
+void CLibraryDlg::show_edit(const LibraryEdit* edit) {
+    if (!edit) return;
+    m_bitmaps.resize(m_library.count());
+    int line = -1;
+    for (const LibraryEdit::Slot& slot : edit->changed) {
+        if (slot.index >= m_library.count()) continue;
+        m_bitmaps[slot.index] = QImage();
+        make_picture_bitmap(slot.index);
+        if (line < 0 || int(slot.index) < line) line = int(slot.index);
+    }
+    refill_list();
+    // The picture the edit touched, or the last one when it is gone.
+    select_line(line >= 0 ? line : m_list->count() - 1);
+    redraw();
+    update_state();
 }
 
 void CLibraryDlg::export_picture() {
@@ -303,39 +458,95 @@ void CLibraryDlg::export_picture() {
 }
 
 void CLibraryDlg::open_library() {
-    // The old library goes first: a cancelled Open leaves an empty one.
-    clear_library();
+    if (!ask_to_save()) return;
     QStringList chosen = m_fileDialog(this, {FileDialogRequest::open_one, QStringLiteral("rlb"),
                                              QString::fromUtf8(LIBRARY_FILTER)});
     if (chosen.isEmpty()) return;
     open_library_file(chosen.first());
 }
 
-void CLibraryDlg::open_library_file(const QString& path) {
+PictureLibrary::OpenResult CLibraryDlg::open_library_file(const QString& path) {
+    // The library is read aside and takes the place of the one being edited only
+    // when it was read whole: a cancelled or failed Open leaves that one, and its
+    // path, as they were, so that a later Save cannot write an empty library over it.
+    PictureLibrary opened;
+    const PictureLibrary::OpenResult result = opened.open(path_of(path));
+    if (result != PictureLibrary::OpenResult::opened) return result;
     clear_library();
-    if (m_library.open(path_of(path)) != PictureLibrary::OpenResult::opened) return;
+    m_library = std::move(opened);
+    m_history.clear();
     m_bitmaps.assign(m_library.count(), QImage());
     for (size_t i = 0; i < m_library.count(); ++i)
         make_picture_bitmap(i);
     refill_list();
     select_line(0);
     redraw();
+    update_state();
+    return result;
 }
 
-void CLibraryDlg::save_library() {
-    if (m_library.path().empty()) {
-        save_library_as();
-        return;
-    }
-    m_library.save();
+void CLibraryDlg::start_library_at(const QString& path) {
+    clear_library();
+    m_history.clear();
+    m_library.set_path(path_of(path));
+    update_state();
 }
 
-void CLibraryDlg::save_library_as() {
+bool CLibraryDlg::save_library() {
+    if (m_library.path().empty()) return save_library_as();
+    if (!m_library.save()) return false;
+    m_history.mark_saved();
+    update_state();
+    return true;
+}
+
+bool CLibraryDlg::save_library_as() {
     QStringList chosen = m_fileDialog(
         this, {FileDialogRequest::save, QStringLiteral("rlb"), QString::fromUtf8(LIBRARY_FILTER)});
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     m_library.set_path(path_of(chosen.first()));
-    m_library.save();
+    update_state();
+    return save_library();
+}
+
+bool CLibraryDlg::ask_to_save() {
+    if (!m_history.modified()) return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("QUILLO Tesseler"),
+                    QStringLiteral("资源库已修改，是否保存？"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return save_library();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CLibraryDlg::done(int result) {
+    if (!ask_to_save()) return;
+    QDialog::done(result);
+}
+
+void CLibraryDlg::update_state() {
+    // "lib.rlb* - QUILLO Tesseler"; a library never saved shows the caption alone
+    // until it is edited.
+    QString title = QStringLiteral("QUILLO Tesseler");
+    const QString name = QFileInfo(QString::fromStdString(m_library.path())).fileName();
+    const QString mark = m_history.modified() ? QStringLiteral("*") : QString();
+    if (!name.isEmpty())
+        title = name + mark + QStringLiteral(" - ") + title;
+    else if (!mark.isEmpty())
+        title = QStringLiteral("未命名") + mark + QStringLiteral(" - ") + title;
+    setWindowTitle(title);
+    if (QAction* action = menu_action(ID_EDIT_UNDO)) action->setEnabled(m_history.can_undo());
+    if (QAction* action = menu_action(ID_EDIT_REDO)) action->setEnabled(m_history.can_redo());
 }
 
 void CLibraryDlg::convert(int menu_id) {
@@ -355,12 +566,25 @@ void CLibraryDlg::set_view(int mode) {
 }
 
 void CLibraryDlg::zoom(int step) {
+    // From the fitted size the zoom goes on in whole steps.
+    if (m_fit) {
+        m_zoom = std::clamp(int(preview_scale()), 1, MAX_ZOOM);
+        m_fit = false;
+        menu_action(ID_VIEW_FIT)->setChecked(false);
+    }
     m_zoom = std::clamp(m_zoom + step, 1, MAX_ZOOM);
     redraw();
 }
 
+void CLibraryDlg::fit_to_window() {
+    m_fit = !m_fit;
+    menu_action(ID_VIEW_FIT)->setChecked(m_fit);
+    redraw();
+}
+
 void CLibraryDlg::show_about() {
-    CAboutBox about(QStringLiteral("关于 Tessel"), QStringLiteral("Tessel 1.2 版"),
+    CAboutBox about(QStringLiteral("关于 Tessel"),
+                    QStringLiteral("Tessel %1 版").arg(QString::fromUtf8(suite_version())),
                     draw_tessel_icon(32), this);
     about.exec();
 }
@@ -397,6 +621,7 @@ void CLibraryDlg::keyPressEvent(QKeyEvent* event) {
 
 void CLibraryDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    menu.setFont(font());
     menu.addAction(QStringLiteral("关于 Tessel(&A)..."), this, [this] { show_about(); });
     menu.exec(event->globalPos());
 }

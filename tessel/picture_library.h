@@ -29,6 +29,12 @@ public:
     // Removes picture index; the last picture takes its place.
     void delete_picture(size_t index);
     void set_tile_size(size_t index, int tile_height, int tile_width);
+    // For undo and redo: the number of entries (new ones empty) and one entry
+    // put back as it was.
+    void resize_entries(size_t count) { m_entries.resize(count); }
+    void put_entry(size_t index, PictureEntry entry) {
+        if (index < m_entries.size()) m_entries[index] = std::move(entry);
+    }
 
     // Discards the pictures and reads the library at path, which becomes the
     // library's path. A malformed library is reported and nothing of it is taken.

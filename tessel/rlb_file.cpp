@@ -32,33 +32,32 @@ std::string stored_name(const std::string& name) {
 RlbReader::Status RlbReader::open(const std::string& path, std::string& reason) {
     m_info.clear();
     if (!m_file.open_read(path)) {
-        reason = "cannot open " + path;
+        reason = "无法打开 " + path;
         return Status::cannot_open;
     }
     long length = m_file.size();
     if (length < 0) {
-        reason = "cannot read " + path;
+        reason = "无法读取 " + path;
         return Status::cannot_open;
     }
     const uint64_t file_size = uint64_t(length);
     uint32_t count = 0;
     if (!read_le32(m_file, 0, count)) {
-        reason = "shorter than its picture count";
+        reason = "文件不足 4 字节，没有图片数";
         return Status::malformed;
     }
     // The table and the directory must lie inside the file before anything is allocated.
     if (4 + uint64_t(count) * (4 + kDirectoryEntry) > file_size) {
-        reason = "the offset table and directory of " + std::to_string(count) +
-                 " pictures reach past the end of the file";
+        reason = std::to_string(count) + " 幅图片的偏移表和目录超出了文件末尾";
         return Status::malformed;
     }
     if (count > kMaxPictures) {
-        reason = std::to_string(count) + " pictures, more than " + std::to_string(kMaxPictures);
+        reason = std::to_string(count) + " 幅图片，超过了上限 " + std::to_string(kMaxPictures);
         return Status::too_many;
     }
     std::vector<uint8_t> head(size_t(count) * (4 + kDirectoryEntry));
     if (!m_file.seek(4) || !m_file.read(head.data(), head.size())) {
-        reason = "cannot read the offset table";
+        reason = "无法读取偏移表";
         return Status::malformed;
     }
     m_info.resize(count);
@@ -78,13 +77,13 @@ RlbReader::Status RlbReader::open(const std::string& path, std::string& reason) 
         if (uint64_t(info.offset) + 4 > file_size ||
             !read_le32(m_file, info.offset, info.data_size) ||
             uint64_t(info.offset) + 4 + info.data_size > file_size) {
-            reason = "picture " + std::to_string(i + 1) + " lies past the end of the file";
+            reason = "第 " + std::to_string(i + 1) + " 幅图片超出了文件末尾";
             m_info.clear();
             return Status::malformed;
         }
         total += 4 + uint64_t(info.data_size);
         if (total > file_size) {
-            reason = "the pictures' blocks overlap";
+            reason = "图片的数据块相互重叠";
             m_info.clear();
             return Status::malformed;
         }
@@ -113,7 +112,7 @@ RlbReader::Status read_library(const std::string& path, std::vector<PictureEntry
     try {
         read.resize(reader.count());
     } catch (const std::bad_alloc&) {
-        reason = "out of memory";
+        reason = "内存不足";
         return RlbReader::Status::too_many;
     }
     for (size_t i = 0; i < reader.count(); ++i) {
@@ -122,7 +121,7 @@ RlbReader::Status read_library(const std::string& path, std::vector<PictureEntry
         read[i].tile_height = info.tile_height;
         read[i].tile_width = info.tile_width;
         if (!reader.read_data(i, read[i].data)) {
-            reason = "cannot read picture " + std::to_string(i + 1);
+            reason = "无法读取第 " + std::to_string(i + 1) + " 幅图片";
             return RlbReader::Status::malformed;
         }
     }

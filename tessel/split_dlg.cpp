@@ -1,18 +1,37 @@
 #include "tessel/split_dlg.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "gui/dialog_units.h"
 #include "platform/message_box.h"
+
+namespace {
+// What a title bar needs to show the whole title: the title in bold, with room
+// for the window icon and three boxes (some desktops draw minimise and maximise
+// even for a dialog that cannot use them), and their margins.
+int title_bar_width(const QString& title, QFont font) {
+    font.setBold(true);
+    const int box = QFontMetrics(font).height() + 8;
+    return QFontMetrics(font).horizontalAdvance(title) + 6 * box;
+}
+} // namespace
 
 CSplitDlg::CSplitDlg(int tile_width, int tile_height, QWidget* parent)
     : QDialog(parent), m_tileWidth(tile_width), m_tileHeight(tile_height) {
     if (parent) setFont(parent->font());
     setWindowTitle(QStringLiteral("分割设置"));
+    // A small dialog of a fixed size: a title and a close box, no minimise or
+    // maximise boxes to crowd the title out of its narrow bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     DialogBaseUnits base = dialog_base_units(font());
-    setFixedSize(dialog_units_to_pixels(base, 0, 0, 93, 53).size());
+    QSize size = dialog_units_to_pixels(base, 0, 0, 93, 53).size();
+    size.setWidth(std::max(size.width(), title_bar_width(windowTitle(), font())));
+    setFixedSize(size);
 
     auto label = [&](const char* text, int y) {
         auto* made = new QLabel(QString::fromUtf8(text), this);
@@ -46,8 +65,13 @@ void CSplitDlg::accept() {
     for (int i = 0; i < 2; ++i) {
         bool ok = false;
         values[i] = edits[i]->text().trimmed().toInt(&ok);
-        if (!ok) {
-            show_message_box("请输入一个整数。");
+        // A tile of negative size cuts nothing: the conversion would take it as
+        // no split at all, while the label showed it as set.
+        const char* refusal = !ok             ? "请输入一个整数。"
+                              : values[i] < 0 ? "请输入一个不小于 0 的整数。"
+                                              : nullptr;
+        if (refusal) {
+            show_message_box(refusal);
             edits[i]->setFocus();
             edits[i]->selectAll();
             return;

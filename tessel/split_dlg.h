@@ -1,5 +1,5 @@
-// CSplitDlg, "分割设置": the tile width and height of one picture, each a signed
-// integer; OK refuses text that is not one.
+// CSplitDlg, "分割设置": the tile width and height of one picture, each an
+// integer of 0 (not split) or more; OK refuses text that is not one.
 #pragma once
 
 #include <QDialog>

@@ -46,7 +46,15 @@ int CTesselApp::run(int& argc, char** argv) {
     install_message_boxes();
 
     CLibraryDlg dialog;
-    if (!arguments.isEmpty()) dialog.open_library_file(QFileInfo(arguments[0]).absoluteFilePath());
+    if (!arguments.isEmpty()) {
+        // A library named on the command line that does not exist yet is a new
+        // one, saved there.
+        const QFileInfo file(arguments[0]);
+        if (dialog.open_library_file(file.absoluteFilePath()) ==
+                PictureLibrary::OpenResult::cannot_open &&
+            !file.exists())
+            dialog.start_library_at(file.absoluteFilePath());
+    }
     dialog.exec();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "gui/about_box.h"
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
+#include "gui/file_dialogs.h"
 #include "gui/file_filters.h"
 #include "gui/window_popups.h"
 #include "platform/paths.h"
@@ -49,6 +50,7 @@ std::optional<QString> choose_with_file_dialog(QWidget* parent, const QString& f
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(name_filters_from_windows(filter));
+    prepare_file_chooser(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

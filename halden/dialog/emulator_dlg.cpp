@@ -36,6 +36,7 @@
 #include "gui/about_box.h"
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
+#include "gui/file_dialogs.h"
 #include "gui/file_filters.h"
 #include "gui/window_popups.h"
 #include "halden/device/fonts.h"
@@ -138,6 +139,7 @@ std::optional<QString> choose_with_file_dialog(QWidget* parent, const FileChoice
         dialog.setDirectory(initial.absolutePath());
         dialog.selectFile(initial.fileName());
     }
+    prepare_file_chooser(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -14,6 +18,7 @@
 #include <memory>
 
 #include "platform/byte_file.h"
+#include "platform/command_line_help.h"
 #include "platform/message_box.h"
 #include "tessel/bmp_writer.h"
 #include "tessel/library_dlg.h"
@@ -40,6 +45,9 @@ private slots:
     void convert_asks_for_a_target_and_reports();
     void about_box();
     void dropped_files_are_added_in_order();
+    void unsaved_edits_are_asked_about_and_marked_in_the_title();
+    void undo_and_redo_every_edit();
+    void the_window_resizes_and_the_preview_scrolls_fits_and_shows_the_split();
 
 private:
     QString write_bmp(const QString& name, int width, int height, std::vector<uint32_t> pixels);
@@ -47,6 +55,9 @@ private:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Runs check on the modal dialog that the next step opens, then closes it.
     void on_next_modal(std::function<void(QWidget*)> check);
+    // Answers the next question box with the button of this text; gives its text.
+    void answer_next_question(const QString& button, QString* text);
+    QRgb preview_pixel();
 
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<CLibraryDlg> m_dialog;
@@ -74,6 +85,8 @@ void LibraryDlgTest::init() {
     });
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     m_dialog->control(IDC_PICTURE_LIST)->setFocus();
 }
 
@@ -101,6 +114,13 @@ QStringList LibraryDlgTest::lines() const {
 }
 
 void LibraryDlgTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // The offscreen platform does not give the activation back when a modal
+    // dialog closes, and shortcuts need an active window.
+    if (m_dialog->isVisible() && !QApplication::activeModalWidget() &&
+        QApplication::activeWindow() != m_dialog.get()) {
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    }
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : m_dialog.get(), key, modifiers);
 }
@@ -112,6 +132,30 @@ void LibraryDlgTest::on_next_modal(std::function<void(QWidget*)> check) {
         check(modal);
         modal->close();
     });
+}
+
+void LibraryDlgTest::answer_next_question(const QString& button, QString* text) {
+    // Polls, as the events of the step before the question may run the timer.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [poll, button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll->deleteLater();
+        poll->stop();
+        *text = box->text();
+        QStringList buttons;
+        for (QAbstractButton* each : box->buttons())
+            buttons << each->text();
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"不保存", "保存", "取消"}));
+        for (QAbstractButton* each : box->buttons())
+            if (each->text() == button) each->click();
+    });
+    poll->start(5);
+}
+
+QRgb LibraryDlgTest::preview_pixel() {
+    return m_dialog->client()->grab().toImage().pixel(PREVIEW_LEFT, 0);
 }
 
 void LibraryDlgTest::the_menu_has_every_item_with_its_id() {
@@ -141,6 +185,21 @@ void LibraryDlgTest::the_menu_has_every_item_with_its_id() {
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("QUILLO Tesseler"));
     QCOMPARE(qobject_cast<QLabel*>(m_dialog->control(IDC_SPLIT_LABEL))->text(),
              QStringLiteral("分割："));
+
+    // The popups, the context menu among them, in the menu bar's font.
+    for (QAction* popup : m_dialog->menu_bar()->actions())
+        QCOMPARE(popup->menu()->font(), m_dialog->menu_bar()->font());
+    QFont context_font;
+    QTimer::singleShot(0, this, [&context_font] {
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        context_font = popup->font();
+        popup->close();
+    });
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(200, 100),
+                              m_dialog->mapToGlobal(QPoint(200, 100)));
+    QApplication::sendEvent(m_dialog.get(), &context);
+    QCOMPARE(context_font, m_dialog->menu_bar()->font());
 
     // Exit ends the dialog without asking.
     m_dialog->menu_action(ID_FILE_EXIT)->trigger();
@@ -218,30 +277,43 @@ void LibraryDlgTest::save_open_and_a_cancelled_open() {
     press(Qt::Key_S); // now straight to the file
     QCOMPARE(m_requests.size(), size_t(2));
 
-    // A cancelled Open leaves an empty library and an empty list.
+    // A cancelled Open, then Save: the library stays in memory and on disk.
     press(Qt::Key_O);
-    QVERIFY(lines().isEmpty());
-    QCOMPARE(m_dialog->library().count(), size_t(0));
+    QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
+    QCOMPARE(QString::fromStdString(m_dialog->library().path()), library);
+    press(Qt::Key_S);
+    std::vector<uint8_t> again;
+    QVERIFY(read_whole_file(library.toStdString(), again));
+    QVERIFY(again == saved);
 
+    // Opened again and saved once more, the same bytes.
     m_answers.push_back({library});
     press(Qt::Key_O);
     QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
     auto* list = qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST));
     QCOMPARE(list->currentRow(), 0);
-    // Saved again, the same bytes.
     m_dialog->menu_action(ID_FILE_SAVE)->trigger();
-    std::vector<uint8_t> again;
     QVERIFY(read_whole_file(library.toStdString(), again));
     QVERIFY(again == saved);
 
-    // A malformed library is reported and nothing of it shown.
+    // A malformed or unreadable library is reported (or not) and changes nothing:
+    // Save still writes the library that was being edited to its own file.
     const uint8_t bad[] = {9, 0, 0, 0};
     QVERIFY(write_whole_file(m_files->filePath("bad.rlb").toStdString(), bad, sizeof bad));
     m_answers.push_back({m_files->filePath("bad.rlb")});
     press(Qt::Key_O);
-    QVERIFY(lines().isEmpty());
+    m_answers.push_back({m_files->filePath("missing.rlb")});
+    press(Qt::Key_O);
+    QCOMPARE(lines(), QStringList({"0001 a.bmp", "0002 b.bmp"}));
     QCOMPARE(m_messages.size(), size_t(1));
-    QVERIFY(QString::fromStdString(m_messages[0]).startsWith(QStringLiteral("资源库文件已损坏")));
+    QCOMPARE(QString::fromStdString(m_messages[0]),
+             QStringLiteral("资源库文件已损坏:\n9 幅图片的偏移表和目录超出了文件末尾"));
+    press(Qt::Key_S);
+    QVERIFY(read_whole_file(library.toStdString(), again));
+    QVERIFY(again == saved);
+    std::vector<uint8_t> still_bad;
+    QVERIFY(read_whole_file(m_files->filePath("bad.rlb").toStdString(), still_bad));
+    QCOMPARE(still_bad.size(), sizeof bad);
 }
 
 void LibraryDlgTest::export_and_replace() {
@@ -317,11 +389,28 @@ void LibraryDlgTest::split_sets_the_tile_size_and_the_label() {
         auto* split = dynamic_cast<CSplitDlg*>(QApplication::activeModalWidget());
         QVERIFY(split);
         QCOMPARE(split->windowTitle(), QStringLiteral("分割设置"));
+        // A close box only, and room for the whole title beside it.
+        const Qt::WindowFlags flags = split->windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint)); // else the desktop adds its boxes
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & Qt::WindowMinMaxButtonsHint));
+        QFont bold = split->font();
+        bold.setBold(true);
+        QVERIFY(split->width() >=
+                QFontMetrics(bold).horizontalAdvance(split->windowTitle()) + 6 * 16);
         split->edit(IDC_TILE_WIDTH)->setText(QStringLiteral("8"));
         split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("x"));
         split->accept(); // refused: not an integer
         QVERIFY(split->isVisible());
         QCOMPARE(m_messages, std::vector<std::string>{"请输入一个整数。"});
+        // Negative sizes are refused too, with a message of their own.
+        m_messages.clear();
+        for (const char* refused : {"-5", " -1"}) {
+            split->edit(IDC_TILE_HEIGHT)->setText(QString::fromUtf8(refused));
+            split->accept();
+            QVERIFY(split->isVisible());
+        }
+        QCOMPARE(m_messages, std::vector<std::string>(2, "请输入一个不小于 0 的整数。"));
         split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("16"));
         split->accept();
     });
@@ -370,7 +459,8 @@ void LibraryDlgTest::about_box() {
     });
     m_dialog->menu_action(ID_ABOUT)->trigger();
     QCOMPARE(title, QStringLiteral("关于 Tessel"));
-    QCOMPARE(text, QStringLiteral("Tessel 1.2 版"));
+    // The version the build gives, as --version prints it.
+    QCOMPARE(text, QStringLiteral("Tessel %1 版").arg(QString::fromUtf8(suite_version())));
 }
 
 void LibraryDlgTest::dropped_files_are_added_in_order() {
@@ -383,6 +473,201 @@ void LibraryDlgTest::dropped_files_are_added_in_order() {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_dialog.get(), &drop);
     QCOMPARE(lines(), QStringList({"0001 z.bmp", "0002 y.bmp"}));
+}
+
+void LibraryDlgTest::unsaved_edits_are_asked_about_and_marked_in_the_title() {
+    const QString library = m_files->filePath("lib.rlb");
+    m_answers.push_back({write_bmp("a.bmp", 1, 1, {})});
+    press(Qt::Key_A);
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("未命名* - QUILLO Tesseler"));
+
+    // Esc, Enter, the close box and Exit each ask; Cancel keeps the dialog open.
+    const std::vector<std::function<void()>> closers = {
+        [this] { press(Qt::Key_Escape); },
+        [this] { press(Qt::Key_Return); },
+        [this] { m_dialog->close(); },
+        [this] { m_dialog->menu_action(ID_FILE_EXIT)->trigger(); },
+    };
+    for (const auto& close : closers) {
+        QString asked;
+        answer_next_question(QStringLiteral("取消"), &asked);
+        close();
+        QCOMPARE(asked, QStringLiteral("资源库已修改，是否保存？"));
+        QVERIFY(m_dialog->isVisible());
+    }
+    // Save: Save As for a library without a path, then the dialog ends.
+    QString asked;
+    m_answers.push_back({library});
+    answer_next_question(QStringLiteral("保存"), &asked);
+    press(Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("lib.rlb - QUILLO Tesseler"));
+    std::vector<uint8_t> saved;
+    QVERIFY(read_whole_file(library.toStdString(), saved));
+
+    // Saved and unchanged, it closes without a question.
+    m_dialog->show();
+    press(Qt::Key_Escape);
+    QVERIFY(!m_dialog->isVisible());
+
+    // An edit, then Open: asked first; Cancel opens no file dialog.
+    m_dialog->show();
+    m_answers.push_back({write_bmp("b.bmp", 1, 1, {})});
+    press(Qt::Key_A);
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("lib.rlb* - QUILLO Tesseler"));
+    const size_t requests = m_requests.size();
+    answer_next_question(QStringLiteral("取消"), &asked);
+    press(Qt::Key_O);
+    QCOMPARE(m_requests.size(), requests);
+    // Don't save: the dialog ends and the file stays as it was saved.
+    answer_next_question(QStringLiteral("不保存"), &asked);
+    m_dialog->close();
+    QVERIFY(!m_dialog->isVisible());
+    std::vector<uint8_t> after;
+    QVERIFY(read_whole_file(library.toStdString(), after));
+    QVERIFY(after == saved);
+}
+
+void LibraryDlgTest::undo_and_redo_every_edit() {
+    QStringList paths;
+    const uint32_t colours[] = {0x110000, 0x220000, 0x330000, 0x440000};
+    for (int i = 0; i < 4; ++i)
+        paths << write_bmp(QStringLiteral("%1.bmp").arg(i + 1), 1, 1, {colours[i]});
+    m_answers.push_back(paths.mid(0, 3));
+    press(Qt::Key_A);
+    m_answers.push_back({paths[3]});
+    press(Qt::Key_A);
+    auto* list = qobject_cast<QListWidget*>(m_dialog->control(IDC_PICTURE_LIST));
+    list->setCurrentRow(0);
+    press(Qt::Key_D);
+    m_answers.push_back({write_bmp("r.bmp", 1, 1, {0x550000})});
+    list->setCurrentRow(1);
+    press(Qt::Key_R);
+    QTimer::singleShot(0, this, [] {
+        auto* split = dynamic_cast<CSplitDlg*>(QApplication::activeModalWidget());
+        QVERIFY(split);
+        split->edit(IDC_TILE_WIDTH)->setText(QStringLiteral("8"));
+        split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("16"));
+        split->accept();
+    });
+    list->setCurrentRow(0);
+    m_dialog->menu_action(ID_PICTURE_SPLIT)->trigger();
+    const QStringList edited = {"0001 4.bmp", "0002 r.bmp", "0003 3.bmp"};
+    QCOMPARE(lines(), edited);
+
+    // Each Ctrl+Z takes one edit back, the preview showing the picture it touched.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_dialog->library().entries()[0].tile_width, 0);
+    QCOMPARE(m_dialog->library().entries()[0].tile_height, 0);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lines(), QStringList({"0001 4.bmp", "0002 2.bmp", "0003 3.bmp"}));
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | colours[1]));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lines(), QStringList({"0001 1.bmp", "0002 2.bmp", "0003 3.bmp", "0004 4.bmp"}));
+    list->setCurrentRow(0);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | colours[0]));
+    list->setCurrentRow(3);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | colours[3]));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lines(), QStringList({"0001 1.bmp", "0002 2.bmp", "0003 3.bmp"}));
+    press(Qt::Key_Z, Qt::ControlModifier); // one Add of three pictures is one edit
+    QVERIFY(lines().isEmpty());
+    QVERIFY(!m_dialog->menu_action(ID_EDIT_UNDO)->isEnabled());
+    press(Qt::Key_Z, Qt::ControlModifier); // nothing left to undo
+    QVERIFY(!m_dialog->modified());
+
+    // Redo by either key brings every edit back, in order.
+    press(Qt::Key_Y, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lines(), QStringList({"0001 1.bmp", "0002 2.bmp", "0003 3.bmp", "0004 4.bmp"}));
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(lines(), edited);
+    QCOMPARE(m_dialog->library().entries()[0].tile_width, 8);
+    QCOMPARE(m_dialog->library().entries()[0].tile_height, 16);
+    list->setCurrentRow(1);
+    QCOMPARE(preview_pixel(), QRgb(0xFF000000 | 0x550000));
+    QVERIFY(!m_dialog->menu_action(ID_EDIT_REDO)->isEnabled());
+
+    // Saved, undone and redone: unchanged again; a new edit after an undo past
+    // the save can never reach the saved state by redo.
+    m_answers.push_back({m_files->filePath("lib.rlb")});
+    press(Qt::Key_S);
+    QVERIFY(!m_dialog->modified());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(m_dialog->modified());
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!m_dialog->modified());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    list->setCurrentRow(0);
+    press(Qt::Key_D);
+    QVERIFY(m_dialog->modified());
+    QVERIFY(!m_dialog->menu_action(ID_EDIT_REDO)->isEnabled());
+}
+
+void LibraryDlgTest::the_window_resizes_and_the_preview_scrolls_fits_and_shows_the_split() {
+    // Opened at the dialog's own size, but a window that can grow and be maximised.
+    QCOMPARE(m_dialog->client()->size(), m_dialog->client_size());
+    QVERIFY(m_dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    m_dialog->resize(m_dialog->width() + 200, m_dialog->height() + 100);
+    QTRY_COMPARE(m_dialog->client()->width(), m_dialog->client_size().width() + 200);
+    QScrollArea* preview = m_dialog->preview();
+    QCOMPARE(preview->geometry().right(), m_dialog->client()->width() - 1);
+    QCOMPARE(preview->x(), PREVIEW_LEFT);
+
+    // 80 x 60 at 8x: the bottom-right corner is reached by scrolling.
+    std::vector<uint32_t> pixels(80 * 60, 0xFF0000);
+    pixels.back() = 0x00FF00;
+    m_answers.push_back({write_bmp("big.bmp", 80, 60, pixels)});
+    press(Qt::Key_A);
+    for (int i = 0; i < 7; ++i)
+        press(Qt::Key_Plus);
+    QCOMPARE(m_dialog->zoom_factor(), 8);
+    QApplication::processEvents();
+    QVERIFY(preview->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(preview->verticalScrollBar()->maximum() > 0);
+    preview->horizontalScrollBar()->setValue(preview->horizontalScrollBar()->maximum());
+    preview->verticalScrollBar()->setValue(preview->verticalScrollBar()->maximum());
+    QImage shot = preview->viewport()->grab().toImage();
+    QCOMPARE(shot.pixel(shot.width() - 1, shot.height() - 1), qRgb(0, 0xFF, 0));
+    QCOMPARE(shot.pixel(shot.width() - 9, shot.height() - 9), qRgb(0xFF, 0, 0));
+
+    // Fit to window: the whole picture, enlarged by whole pixels, no scroll bars.
+    m_dialog->menu_action(ID_VIEW_FIT)->trigger();
+    QVERIFY(m_dialog->menu_action(ID_VIEW_FIT)->isChecked());
+    QApplication::processEvents();
+    QCOMPARE(preview->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(preview->verticalScrollBar()->maximum(), 0);
+    const QSize room = preview->viewport()->size();
+    const int scale = std::min(room.width() / 80, room.height() / 60);
+    QVERIFY(scale >= 2);
+    shot = preview->viewport()->grab().toImage();
+    QCOMPARE(shot.pixel(80 * scale - 1, 60 * scale - 1), qRgb(0, 0xFF, 0));
+    QCOMPARE(shot.pixel(80 * scale - 1 - scale, 60 * scale - 1), qRgb(0xFF, 0, 0));
+    QCOMPARE(shot.pixel(80 * scale, 0), DARK_GREY);
+    // Zooming goes on from the fitted size and ends fitting.
+    press(Qt::Key_Minus);
+    QVERIFY(!m_dialog->fits_window());
+    QCOMPARE(m_dialog->zoom_factor(), scale - 1);
+
+    // With a split set, the frames' edges are drawn over the picture.
+    while (m_dialog->zoom_factor() > 1)
+        press(Qt::Key_Minus);
+    QTimer::singleShot(0, this, [] {
+        auto* split = dynamic_cast<CSplitDlg*>(QApplication::activeModalWidget());
+        QVERIFY(split);
+        split->edit(IDC_TILE_WIDTH)->setText(QStringLiteral("30"));
+        split->edit(IDC_TILE_HEIGHT)->setText(QStringLiteral("20"));
+        split->accept();
+    });
+    m_dialog->menu_action(ID_PICTURE_SPLIT)->trigger();
+    shot = preview->viewport()->grab().toImage();
+    for (QPoint on : {QPoint(30, 5), QPoint(60, 5), QPoint(5, 20), QPoint(5, 40)})
+        QVERIFY2(shot.pixel(on) != qRgb(0xFF, 0, 0),
+                 qPrintable(QStringLiteral("%1,%2").arg(on.x()).arg(on.y())));
+    for (QPoint off : {QPoint(29, 5), QPoint(31, 5), QPoint(5, 19), QPoint(75, 5), QPoint(5, 59)})
+        QCOMPARE(shot.pixel(off), qRgb(0xFF, 0, 0));
 }
 
 QTEST_MAIN(LibraryDlgTest)
