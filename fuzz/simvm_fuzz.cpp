@@ -12,6 +12,7 @@
 #include "simvm/machine.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
+#include "simvm/quillo_folder.h"
 #include "simvm/services.h"
 
 #include <filesystem>
