@@ -6,6 +6,7 @@
 #include "simvm/console.h"
 #include "simvm/data_files.h"
 #include "simvm/machine.h"
+#include "simvm/machine_loop.h"
 #include "simvm/mem_vct.h"
 #include "simvm/pens.h"
 #include "simvm/string_table.h"

@@ -6,6 +6,7 @@
 #include "simvm/event_queue.h"
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
+#include "simvm/machine_loop.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
 #include "simvm/sim_window.h"
