@@ -155,7 +155,7 @@ int RunHeadless(const HeadlessOptions& options) {
             _exit(124);
         });
     }
-    if (!CreateSimWindow(false)) {
+    if (!CreateSimWindow(RunMachineThread, false)) {
         std::fprintf(stderr, "simvm: the machine thread did not start\n");
         return 1;
     }

@@ -57,7 +57,7 @@ int SimMain() {
         return 1;
     }
     QueueInit();
-    if (!CreateSimWindow()) return 1;
+    if (!CreateSimWindow(RunMachineThread)) return 1;
     RunSimWindow();
     // Closed from outside while the program still runs: the process ends with
     // the machine thread where it is, so nothing is released under its feet.
