@@ -10,8 +10,10 @@
 #include "simvm/event_queue.h"
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
+#include "simvm/machine_loop.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
+#include "simvm/quillo_folder.h"
 #include "simvm/services.h"
 
 #include <filesystem>

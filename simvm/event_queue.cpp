@@ -5,7 +5,7 @@
 #include "platform/lock.h"
 #include "simvm/console.h"
 #include "simvm/machine.h"
-#include "simvm/services.h"
+#include "simvm/parse_decimal.h"
 #include "simvm/string_table.h"
 
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
 #include "simvm/mem_vct.h"
-#include "simvm/program_file.h"
+#include "simvm/quillo_folder.h"
 #include "simvm/sim_main.h"
 #include "simvm/sim_window.h"
 
@@ -155,7 +155,7 @@ int RunHeadless(const HeadlessOptions& options) {
             _exit(124);
         });
     }
-    if (!CreateSimWindow(false)) {
+    if (!CreateSimWindow(RunMachineThread, false)) {
         std::fprintf(stderr, "simvm: the machine thread did not start\n");
         return 1;
     }

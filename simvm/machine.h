@@ -1,6 +1,7 @@
 // The device machine: eight 32-bit registers and one flat byte memory holding
 // code, data and stack. Device programs are outside input, so every access the
 // machine makes is checked against its own memory; a fault halts the machine.
+// machine_loop.h runs it.
 #pragma once
 
 #include "machine_code/instruction_set.h"
@@ -65,21 +66,3 @@ static_assert(nth_mnemonic(g_operations[OpArith], ArithAdd) == "add" &&
               nth_mnemonic(g_operations[OpArith], ArithRem) == "rem" &&
               mnemonic_count(g_operations[OpArith]) == ArithRem + 1);
 enum CompareResult { CompareEqual = 1, CompareLess = 2, CompareGreater = 4 };
-
-// The location of an operand of `width` bytes (1, 2 or 4): a register's bytes, or
-// machine memory (an immediate is the field itself, inside the instruction).
-// nullptr, with the machine's fault set, when it lies outside.
-uint8_t* ResolveOperand(uint32_t mode, uint8_t* field, uint32_t width);
-
-// Reset, then run until the halt flag is set; then the end message.
-void RunMachine();
-// Back to the state right after loading.
-void ResetMachine();
-// Runs at most `limit` instructions from the current state, without a reset;
-// returns how many ran. Stops early when the machine halts.
-uint64_t StepMachine(uint64_t limit);
-
-// Halts the machine with a fault at the instruction at `offset` and writes the
-// fault line to the console.
-void RaiseMachineFault(MachineFault fault, uint32_t offset, uint32_t detail = 0);
-const char* MachineFaultText(MachineFault fault);

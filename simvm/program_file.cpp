@@ -3,10 +3,10 @@
 #include "platform/byte_file.h"
 #include "platform/key_state.h"
 #include "platform/message_box.h"
-#include "platform/paths.h"
 #include "simvm/console.h"
 #include "simvm/data_files.h"
 #include "simvm/machine.h"
+#include "simvm/machine_loop.h"
 #include "simvm/mem_vct.h"
 #include "simvm/pens.h"
 #include "simvm/string_table.h"
@@ -18,18 +18,6 @@ namespace {
 // The largest file whose machine memory still has a signed 32-bit size.
 constexpr long kLargestProgram = INT32_MAX - long(kMachineExtraMemory);
 } // namespace
-
-namespace {
-std::string g_quilloFolder;
-} // namespace
-
-std::string QuilloFolder() {
-    return g_quilloFolder.empty() ? native_path("..\\Quillo\\") : g_quilloFolder;
-}
-
-void SetQuilloFolder(const std::string& folder) {
-    g_quilloFolder = folder;
-}
 
 bool LoadProgram(const std::string& path) {
     ByteFile file;

@@ -11,11 +11,6 @@ constexpr uint32_t kMachineExtraMemory = 1010;
 
 constexpr uint32_t kShiftKey = 0x10;
 
-// Where device programs keep their files and libraries: "../Quillo/", or the
-// program's own folder in a headless run.
-std::string QuilloFolder();
-void SetQuilloFolder(const std::string& folder);
-
 // Reads and checks a device program file (a native path) and sets the machine up.
 bool LoadProgram(const std::string& path);
 // 0 on success, -1 when memory is refused. registers may be nullptr (all zero).

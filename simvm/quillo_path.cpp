@@ -1,6 +1,6 @@
 #include "simvm/quillo_path.h"
 
-#include "simvm/program_file.h"
+#include "simvm/quillo_folder.h"
 
 #include <string_view>
 

@@ -4,6 +4,7 @@
 
 #include "platform/sleep_time.h"
 #include "simvm/machine.h"
+#include "simvm/parse_decimal.h"
 #include "simvm/string_table.h"
 
 #include <array>
@@ -318,18 +319,4 @@ ServiceErrorObserver SetServiceErrorObserver(ServiceErrorObserver observer) {
 
 void ReportServiceError(int32_t code) {
     if (ErrorObserver) ErrorObserver(code);
-}
-
-bool ParseDecimal(const uint8_t* text, uint32_t length, int32_t& value) {
-    uint32_t i = 0;
-    while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= length || text[i] < '0' || text[i] > '9') return false;
-    uint32_t v = 0;
-    while (i < length && text[i] >= '0' && text[i] <= '9')
-        v = v * 10 + uint32_t(text[i++] - '0');
-    value = int32_t(negative ? 0u - v : v);
-    return true;
 }

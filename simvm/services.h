@@ -21,7 +21,3 @@ PauseHandler SetPauseHandler(PauseHandler handler);
 using ServiceErrorObserver = void (*)(int32_t code);
 ServiceErrorObserver SetServiceErrorObserver(ServiceErrorObserver observer);
 void ReportServiceError(int32_t code);
-
-// Decimal text as the C library's "%ld" and "atoi" read it: leading blanks, an
-// optional sign, digits. False when no digit follows; the value wraps at 32 bits.
-bool ParseDecimal(const uint8_t* text, uint32_t length, int32_t& value);

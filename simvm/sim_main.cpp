@@ -6,6 +6,7 @@
 #include "simvm/event_queue.h"
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
+#include "simvm/machine_loop.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
 #include "simvm/sim_window.h"
@@ -56,7 +57,7 @@ int SimMain() {
         return 1;
     }
     QueueInit();
-    if (!CreateSimWindow()) return 1;
+    if (!CreateSimWindow(RunMachineThread)) return 1;
     RunSimWindow();
     // Closed from outside while the program still runs: the process ends with
     // the machine thread where it is, so nothing is released under its feet.

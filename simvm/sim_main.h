@@ -18,5 +18,5 @@ extern SimRunState SimRun;
 
 // The entry function of the window program; the process exit code.
 int SimMain();
-// The machine thread's body, started by the "Sim" window on its creation.
+// The machine thread's body, which the "Sim" window starts on its creation.
 void RunMachineThread();

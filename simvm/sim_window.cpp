@@ -4,18 +4,19 @@
 #include "platform/worker_thread.h"
 #include "simvm/event_queue.h"
 #include "simvm/lcd_link.h"
-#include "simvm/sim_main.h"
 
 namespace {
 WindowEndpoint g_window;
 bool g_threadStarted = false;
+void (*g_machineThread)() = nullptr;
 } // namespace
 
 WindowEndpoint& SimWindow() {
     return g_window;
 }
 
-bool CreateSimWindow(bool reachable) {
+bool CreateSimWindow(void (*machineThread)(), bool reachable) {
+    g_machineThread = machineThread;
     bool open = reachable ? g_window.create(kSimClass, kSimTitle) : g_window.create_local();
     if (!open) return false;
     SimWindowProc(WindowMessage{kCreateMessage, 0, 0, {}});
@@ -25,7 +26,7 @@ bool CreateSimWindow(bool reachable) {
 int64_t SimWindowProc(const WindowMessage& message) {
     switch (message.message) {
     case kCreateMessage:
-        g_threadStarted = start_worker_thread(RunMachineThread);
+        g_threadStarted = g_machineThread && start_worker_thread(g_machineThread);
         return 0;
     case kCloseMessage:
         SendToLcd(kCloseMessage, 0, 0);

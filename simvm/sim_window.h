@@ -14,9 +14,9 @@ constexpr int kTickPeriodMs = 25;
 
 // Opens the window (reachable by other processes, or, with reachable false,
 // only from inside: headless runs) and handles its creation message, which
-// starts the machine thread. False when it cannot be opened or the thread
-// cannot start.
-bool CreateSimWindow(bool reachable = true);
+// starts the machine thread with the body given. False when it cannot be opened
+// or the thread cannot start.
+bool CreateSimWindow(void (*machineThread)(), bool reachable = true);
 int64_t SimWindowProc(const WindowMessage& message);
 // The message loop, until the window has handled its close message.
 void RunSimWindow();

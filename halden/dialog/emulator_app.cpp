@@ -1,21 +1,19 @@
 #include "halden/dialog/emulator_app.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "gui/translations.h"
 #include "halden/dialog/app_icon.h"
 #include "halden/dialog/emulator_dlg.h"
 #include "halden/dialog/halden_title.h"
 #include "platform/message_box.h"
-#include "platform/profile.h"
 
 namespace {
 constexpr int EXIT_USAGE = 2;
@@ -26,28 +24,6 @@ void show_box(const QString& text, const QString& caption) {
     box.exec();
 }
 } // namespace
-
-std::string CEmulatorApp::profile_path() {
-    QString directory = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    // Named after the program the user started: halden hands its own name on when
-    // it starts the dialog program.
-    QString name = QFileInfo(QCoreApplication::arguments().value(0)).completeBaseName();
-    if (name.isEmpty()) name = QStringLiteral("halden");
-    return QDir(directory).filePath(name + QStringLiteral(".ini")).toStdString();
-}
-
-QString CEmulatorApp::get_profile_string(const char* section, const char* key,
-                                         const QString& fallback) {
-    return QString::fromStdString(
-        profile_get_string(profile_path(), section, key, fallback.toStdString()));
-}
-
-bool CEmulatorApp::write_profile_string(const char* section, const char* key,
-                                        const QString& value) {
-    std::string path = profile_path();
-    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-    return profile_write_string(path, section, key, value.toStdString());
-}
 
 void CEmulatorApp::install_message_boxes() {
     set_message_box_sink([](const std::string& text, const std::string& caption) {
@@ -89,11 +65,4 @@ int CEmulatorApp::run(int& argc, char** argv) {
     }
     dialog.exec();
     return 0;
-}
-
-QString default_destination(const QString& source) {
-    QFileInfo info(source);
-    QString suffix = info.suffix();
-    QString stem = suffix.isEmpty() ? source : source.left(source.size() - suffix.size() - 1);
-    return stem + QStringLiteral(".bsc");
 }

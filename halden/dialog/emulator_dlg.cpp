@@ -44,7 +44,7 @@
 #include "halden/device/keys.h"
 #include "halden/device/program_timer.h"
 #include "halden/dialog/app_icon.h"
-#include "halden/dialog/emulator_app.h"
+#include "halden/dialog/dialog_profile.h"
 #include "halden/dialog/halden_title.h"
 #include "interp/emulator_start.h"
 #include "interp/interp.h"
@@ -144,6 +144,13 @@ std::optional<QString> choose_with_file_dialog(QWidget* parent, const FileChoice
     return dialog.selectedFiles().constFirst();
 }
 
+QString default_destination(const QString& source) {
+    QFileInfo info(source);
+    QString suffix = info.suffix();
+    QString stem = suffix.isEmpty() ? source : source.left(source.size() - suffix.size() - 1);
+    return stem + QStringLiteral(".bsc");
+}
+
 CEmulatorDlg::CEmulatorDlg(const QString& font_directory, QWidget* parent)
     : QDialog(parent), m_fontDirectory(font_directory) {
     if (!g_relay) g_relay = new QObject;
@@ -159,9 +166,8 @@ CEmulatorDlg::CEmulatorDlg(const QString& font_directory, QWidget* parent)
     close_popups_with(this);
     create_controls();
     create_actions();
-    m_zoom =
-        std::clamp(int(CEmulatorApp::get_profile_string(VIEW_SECTION, ZOOM_KEY, QString()).toInt()),
-                   MIN_ZOOM, MAX_ZOOM);
+    m_zoom = std::clamp(int(get_profile_string(VIEW_SECTION, ZOOM_KEY, QString()).toInt()),
+                        MIN_ZOOM, MAX_ZOOM);
     lay_out();
 
     update_data(false);
@@ -269,7 +275,7 @@ void CEmulatorDlg::set_zoom(int zoom) {
     if (zoom == m_zoom) return;
     m_zoom = zoom;
     lay_out();
-    CEmulatorApp::write_profile_string(VIEW_SECTION, ZOOM_KEY, QString::number(m_zoom));
+    write_profile_string(VIEW_SECTION, ZOOM_KEY, QString::number(m_zoom));
 }
 
 QWidget* CEmulatorDlg::control(int id) const {
@@ -337,7 +343,7 @@ void CEmulatorDlg::update_controls() {
 std::optional<QString> CEmulatorDlg::choose_file(const char* key, const char* extension,
                                                  const char* filter) {
     if (g_runState != RUN_IDLE) return {};
-    FileChoice choice{CEmulatorApp::get_profile_string(PROFILE_SECTION, key, QString()),
+    FileChoice choice{get_profile_string(PROFILE_SECTION, key, QString()),
                       QString::fromUtf8(extension), QString::fromUtf8(filter)};
     return m_chooseFile(this, choice);
 }
@@ -362,7 +368,7 @@ void CEmulatorDlg::choose_source(const QString& path) {
     m_sourcePath = path.left(MAX_CHARS);
     if (derived) m_destPath = default_destination(m_sourcePath).left(MAX_CHARS);
     update_data(false);
-    CEmulatorApp::write_profile_string(PROFILE_SECTION, SOURCE_KEY, path);
+    write_profile_string(PROFILE_SECTION, SOURCE_KEY, path);
     remember_recent_source(path);
 }
 
@@ -370,14 +376,13 @@ void CEmulatorDlg::choose_dest(const QString& path) {
     update_data(true);
     m_destPath = path.left(MAX_CHARS);
     update_data(false);
-    CEmulatorApp::write_profile_string(PROFILE_SECTION, DEST_KEY, path);
+    write_profile_string(PROFILE_SECTION, DEST_KEY, path);
 }
 
 QStringList CEmulatorDlg::recent_sources() {
     QStringList sources;
     for (int i = 0; i < MAX_RECENT_SOURCES; ++i) {
-        QString path = CEmulatorApp::get_profile_string(RECENT_SECTION,
-                                                        recent_key(i).toUtf8().constData(), {});
+        QString path = get_profile_string(RECENT_SECTION, recent_key(i).toUtf8().constData(), {});
         if (!path.isEmpty() && !sources.contains(path)) sources << path;
     }
     return sources;
@@ -389,8 +394,7 @@ void CEmulatorDlg::remember_recent_source(const QString& path) {
     sources.removeAll(path);
     sources.prepend(path);
     for (int i = 0; i < MAX_RECENT_SOURCES; ++i)
-        CEmulatorApp::write_profile_string(RECENT_SECTION, recent_key(i).toUtf8().constData(),
-                                           sources.value(i));
+        write_profile_string(RECENT_SECTION, recent_key(i).toUtf8().constData(), sources.value(i));
 }
 
 void CEmulatorDlg::on_compile() {

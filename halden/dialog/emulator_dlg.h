@@ -63,6 +63,10 @@ using FileChooser = std::function<std::optional<QString>(QWidget* parent, const 
 // The file-open dialog of the desktop: a name that does not exist yet may be typed.
 std::optional<QString> choose_with_file_dialog(QWidget* parent, const FileChoice& choice);
 
+// The destination a source file compiles to when none is given: the source with
+// the extension ".bsc".
+QString default_destination(const QString& source);
+
 class CEmulatorDlg : public QDialog {
 public:
     // Font files are read from font_directory, or from beside the executable when

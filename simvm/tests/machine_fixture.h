@@ -7,6 +7,7 @@
 #include "platform/testing/temp_dir.h"
 #include "simvm/console.h"
 #include "simvm/machine.h"
+#include "simvm/machine_loop.h"
 #include "zqasm/zqasm.h"
 
 #include <gtest/gtest.h>

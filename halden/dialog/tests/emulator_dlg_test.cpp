@@ -16,7 +16,7 @@
 #include "gui/file_filters.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
-#include "halden/dialog/emulator_app.h"
+#include "halden/dialog/dialog_profile.h"
 #include "halden/dialog/emulator_dlg.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -81,7 +81,7 @@ private:
 void EmulatorDlgTest::init() {
     m_files = std::make_unique<QTemporaryDir>();
     QVERIFY(m_files->isValid());
-    QFile::remove(QString::fromStdString(CEmulatorApp::profile_path()));
+    QFile::remove(QString::fromStdString(profile_path()));
     {
         ScopedLock hold(g_keyLock);
         g_keyQueue.clear();
@@ -318,7 +318,7 @@ void EmulatorDlgTest::a_file_choice_writes_the_profile() {
     QFETCH(int, edit_id);
     QFETCH(QString, key);
     QFETCH(QString, extension);
-    const std::string profile = CEmulatorApp::profile_path();
+    const std::string profile = profile_path();
     QVERIFY(QString::fromStdString(profile).startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     QFile::remove(QString::fromStdString(profile));
 
