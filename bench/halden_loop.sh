@@ -57,8 +57,10 @@ seconds() {
     best=""
     for round in 1 2 3; do
         start=$(date +%s.%N)
-        if ! "$@" >/dev/null 2>&1 </dev/null; then
-            echo "failed (status $?): $*" >&2
+        status=0
+        "$@" >/dev/null 2>&1 </dev/null || status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "failed (status $status): $*" >&2
             exit 1
         fi
         end=$(date +%s.%N)
