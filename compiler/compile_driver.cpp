@@ -86,10 +86,18 @@ std::string program_name_of(const std::string& path) {
     return name.substr(0, name.find('.'));
 }
 
-CompileMessage compile_file(const std::string& source_path, const std::string& output_path) {
+void compile_reset_state() {
+    g_errorCode = MSG_PARSE_ERROR;
     clear_last_reported();
     clear_compile_detail();
     g_lineTable = LineTable{};
+    if (g_outputFile.is_open()) g_outputFile.discard();
+    release_buffers();
+    g_releaseTemps = 1;
+}
+
+CompileMessage compile_file(const std::string& source_path, const std::string& output_path) {
+    compile_reset_state();
     std::unique_ptr<CompilerContext> ctx(new (std::nothrow) CompilerContext);
     if (!ctx) {
         report_message(MSG_OUT_OF_MEMORY, 0);

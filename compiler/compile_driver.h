@@ -10,6 +10,11 @@
 // show_message: "编译成功!" or the first error. Gives the message shown
 // (MSG_SUCCESS when the file was written).
 CompileMessage compile_file(const std::string& source_path, const std::string& output_path);
+// Puts the compiler's state back as the process started it: the error code and
+// the last message shown with its detail, the line table, the buffers, the
+// temporaries' release flag and the output file (an unfinished one is
+// discarded). Every compile_file starts with it.
+void compile_reset_state();
 
 bool begin_compile(CompilerContext* ctx, const std::string& source_path,
                    const std::string& output_path);

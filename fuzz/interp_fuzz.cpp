@@ -4,6 +4,7 @@
 // findings both link an interpreter built with the step budget, so that an
 // input runs the same way in both.
 #include "fuzz/fuzz_input.h"
+#include "halden/device/device_state.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
@@ -31,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)screen;
     std::string path = scratch_file("image.bsc", data, size);
-    KeyEvent stale;
-    while (key_pop(stale)) {
-    }
+    device_reset_state();
     queue_keys();
     g_runState = RUN_REQUESTED;
     g_stepBudget = 5000; // a step may draw a whole screen

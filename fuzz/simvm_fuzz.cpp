@@ -6,11 +6,11 @@
 #include "platform/byte_file.h"
 #include "platform/message_box.h"
 #include "simvm/console.h"
-#include "simvm/data_files.h"
 #include "simvm/event_queue.h"
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
 #include "simvm/machine_loop.h"
+#include "simvm/machine_state.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
 #include "simvm/quillo_folder.h"
@@ -94,8 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (StepMachine(1) == 0 || int64_t(Screen.Width) * Screen.Height > kLargestScreen)
                 break;
     }
-    ReleaseMachine();
-    CloseFiles();
+    ResetMachineState();
     // A program may have changed the screen; the next one starts on the screen
     // a start sets up.
     if (Screen.Width != 320 || Screen.Height != 240) ConsoleSetup(0, 0, 320, 240, nullptr);

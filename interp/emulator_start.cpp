@@ -1,7 +1,7 @@
 #include "interp/emulator_start.h"
 
+#include "halden/device/device_state.h"
 #include "halden/device/fonts.h"
-#include "halden/device/handover.h"
 #include "halden/device/screen_primitives.h"
 #include "interp/interp.h"
 #include "platform/worker_thread.h"
@@ -13,9 +13,7 @@ bool start_emulator(EmuScreen* screen, const std::string& font_directory) {
     else
         load_fonts(font_directory);
     g_screen = screen;
-    if (!started) {
-        g_runState = RUN_IDLE;
-        started = start_worker_thread(interp_main);
-    }
+    device_reset_state();
+    if (!started) started = start_worker_thread(interp_main);
     return started;
 }

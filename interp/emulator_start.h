@@ -7,6 +7,8 @@
 class EmuScreen;
 
 // Loads the fonts from font_directory (the executable's directory when empty),
-// makes screen the one the primitives draw on and starts the interpreter thread
-// unless it runs already. False when the thread could not be started.
+// makes screen the one the primitives draw on, puts the device side's run state
+// back as at process start (device_reset_state) and starts the interpreter thread
+// unless it runs already. Call it while no program runs. False when the thread
+// could not be started.
 bool start_emulator(EmuScreen* screen, const std::string& font_directory = {});

@@ -8,8 +8,14 @@
 // The body of the interpreter thread: sleeps until a run is requested, runs
 // g_runPath, reports the end and sleeps again. Never returns.
 void interp_main();
-// One run request: load, run, report, release. Leaves the end code for run_end_code.
+// One run request: reset, load, run, report, release. Leaves the end code for
+// run_end_code.
 void interp_run_once(const char* path);
+// Puts every piece of the interpreter's state (interp_state.h and the operand
+// readers' scratch string) back as the process started, giving back the buffers
+// of a run. Not the work budget of a budgeted build, which the caller sets for
+// the next run.
+void interp_reset_state();
 
 // False on failure, with the end code (2 or 10) for run_end_code.
 bool load_program(const char* path);

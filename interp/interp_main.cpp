@@ -14,33 +14,9 @@
 #include "platform/byte_file.h"
 #include "platform/calendar_time.h"
 
-uint8_t* g_image;
-const uint8_t* g_ip;
-const uint8_t* g_instruction;
-uint8_t* g_vars;
-uint16_t g_frames[MAX_FRAMES];
-uint16_t g_depth;
-uint16_t g_frameBase;
-uint8_t* g_frame;
-uint32_t g_frameRoom;
-ReturnAddress g_returns[MAX_RETURNS + 1];
-uint16_t g_returnCount;
-DataPointer g_dataPtrs[MAX_DATA_POINTERS + 1];
-uint16_t g_dataTop;
-SelectLevel g_selects[MAX_SELECTS + 1];
-uint16_t g_selectCount;
-uint8_t g_cursorRow;
-uint8_t g_cursorCol;
-char* g_work;
-uint8_t g_status;
-
 uint8_t run_end_code() {
     return g_status;
 }
-
-namespace {
-uint32_t g_endOffset = NO_END_OFFSET;
-} // namespace
 
 uint32_t run_end_offset() {
     return g_endOffset;
@@ -127,7 +103,7 @@ void release_program() {
 
 void interp_run_once(const char* path) {
     uint8_t code;
-    g_endOffset = NO_END_OFFSET;
+    interp_reset_state();
     if (!load_program(path)) {
         code = g_status;
         report_run_error(code);

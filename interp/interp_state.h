@@ -76,3 +76,6 @@ extern uint8_t g_cursorCol;
 extern char* g_work; // WORK_SIZE bytes
 // The run status while running; once the run has ended, its end code.
 extern uint8_t g_status;
+// Once the run has ended: the image offset of g_instruction, or NO_END_OFFSET
+// when the program did not load.
+extern uint32_t g_endOffset;

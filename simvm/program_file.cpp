@@ -4,11 +4,10 @@
 #include "platform/key_state.h"
 #include "platform/message_box.h"
 #include "simvm/console.h"
-#include "simvm/data_files.h"
 #include "simvm/machine.h"
 #include "simvm/machine_loop.h"
+#include "simvm/machine_state.h"
 #include "simvm/mem_vct.h"
-#include "simvm/pens.h"
 #include "simvm/string_table.h"
 
 #include <cstdio>
@@ -54,9 +53,7 @@ int SetupMachine(uint32_t memorySize, const uint8_t* image, const uint32_t* regi
                  uint32_t imageLength) {
     if (Machine.Memory || Machine.Strings) ReleaseMachine();
     if (imageLength > memorySize) return -1;
-    Machine.Data = DataArea{};
-    CloseFiles();
-    ResetPens();
+    ResetMachineState();
     auto* memory = static_cast<uint8_t*>(MemAlloc(memorySize));
     if (!memory) return -1;
     std::memset(memory, 0, memorySize);

@@ -16,3 +16,8 @@ uint16_t rnd_next() {
     int value = g_random.next();
     return uint16_t(g_rndModulus ? value % g_rndModulus : value);
 }
+
+void rnd_reset() {
+    g_random = CrtRandom{};
+    g_rndModulus = 0;
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "halden/device/device_state.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
 #include "halden/device/testing/screen_text.h"
@@ -18,10 +19,12 @@ namespace {
 class InterpAlone : public ::testing::Test {
 protected:
     void SetUp() override {
+        interp_reset_state();
+        device_reset_state();
         load_fonts(HALDEN_FONT_DIR);
         g_runState = RUN_REQUESTED;
     }
-    void TearDown() override { g_runState = RUN_IDLE; }
+    void TearDown() override { device_reset_state(); }
 
     // A .bsc file of the header, a main DATA record without items, and the code.
     std::string image(const std::vector<uint8_t>& code) {

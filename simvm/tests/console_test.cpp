@@ -2,6 +2,7 @@
 #include "simvm/fonts.h"
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
+#include "simvm/machine_state.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ protected:
         ASSERT_GT(Console.CharWidth, 0) << "font 0 did not load";
     }
     void TearDown() override {
+        ResetMachineState(); // the services' registers
         LcdVctRelease();
         SetFrameSink(std::move(m_previousSink));
     }

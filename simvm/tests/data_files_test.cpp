@@ -14,10 +14,6 @@ protected:
         MachineTest::SetUp();
         std::filesystem::create_directory(m_root.file("Quillo"));
     }
-    void TearDown() override {
-        CloseFiles();
-        MachineTest::TearDown();
-    }
     void Step(const std::string& source) {
         if (Load(source)) StepMachine(100000);
         EXPECT_EQ(Machine.Fault, MachineFault::None);

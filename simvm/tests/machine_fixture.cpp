@@ -1,6 +1,7 @@
 #include "simvm/tests/machine_fixture.h"
 
 #include "platform/byte_file.h"
+#include "simvm/machine_state.h"
 #include "simvm/mem_vct.h"
 #include "simvm/program_file.h"
 #include "simvm/services.h"
@@ -32,7 +33,7 @@ void MachineTest::SetUp() {
 }
 
 void MachineTest::TearDown() {
-    ReleaseMachine();
+    ResetMachineState();
     MemVctRelease();
     SetServiceErrorObserver(nullptr);
     SetConsoleSink(std::move(m_previousConsole));

@@ -8,6 +8,7 @@
 
 #include "halden/cli/dialog_mailbox.h"
 #include "halden/cli/key_script.h"
+#include "halden/device/device_state.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
 #include "halden/device/program_timer.h"
@@ -15,18 +16,10 @@
 namespace {
 class HandOver : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KeyEvent ignored;
-        while (key_pop(ignored)) {
-        }
-        g_timerPeriod = 0;
-        g_timerCount = 0;
-        g_timerFired = 0;
-        // A tick of an earlier test signals with nobody waiting; that signal
-        // must not wake the next test's reader.
-        g_wakeEvent.reset();
-    }
-    void TearDown() override { SetUp(); }
+    // A tick of an earlier test signals with nobody waiting; that signal must
+    // not wake the next test's reader.
+    void SetUp() override { device_reset_state(); }
+    void TearDown() override { device_reset_state(); }
 };
 
 struct Translation {

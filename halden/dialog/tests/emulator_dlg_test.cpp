@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "gui/file_filters.h"
+#include "halden/device/device_state.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
 #include "halden/dialog/dialog_profile.h"
@@ -82,10 +83,7 @@ void EmulatorDlgTest::init() {
     m_files = std::make_unique<QTemporaryDir>();
     QVERIFY(m_files->isValid());
     QFile::remove(QString::fromStdString(profile_path()));
-    {
-        ScopedLock hold(g_keyLock);
-        g_keyQueue.clear();
-    }
+    device_reset_state();
     m_dialog = std::make_unique<CEmulatorDlg>(QStringLiteral(HALDEN_FONT_DIR));
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
