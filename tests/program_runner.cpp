@@ -8,19 +8,18 @@
 //       must show the same lines and the same screen and end the same way.
 //
 // Prints what differs and exits 1 when anything does, 0 when all agrees.
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/gb2312.h"
 #include "platform/png_file.h"
+#include "platform/testing/process_run.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -105,55 +104,6 @@ std::string compiled_text(const std::string& source) {
         at = end;
     }
     return text;
-}
-
-struct Output {
-    int status = -1; // exit status, -1 when the program did not end by itself
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(int fd) {
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, size_t(n));
-    close(fd);
-    return text;
-}
-
-// Runs a program in a directory; its standard output and error are kept apart.
-Output run(const std::string& program, const std::vector<std::string>& arguments,
-           const std::string& directory) {
-    Output result;
-    std::string out_name = directory + "/.out-XXXXXX", err_name = directory + "/.err-XXXXXX";
-    int out = mkstemp(out_name.data());
-    int err = mkstemp(err_name.data());
-    if (out < 0 || err < 0) return result;
-    unlink(out_name.c_str());
-    unlink(err_name.c_str());
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out, 1);
-        dup2(err, 2);
-        int none = open("/dev/null", O_RDONLY);
-        dup2(none, 0);
-        if (chdir(directory.c_str()) != 0) _exit(127);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.out = slurp(out);
-    result.err = slurp(err);
-    return result;
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -272,51 +222,52 @@ int main(int argc, char** argv) {
     std::ofstream(dir.file("p.bas"), std::ios::binary) << compiled_text(source);
     Check check;
 
-    Output compiled = run(halden, {"--compile", "p.bas", "p.bsc"}, dir.path());
+    ProcessResult compiled = run_process(halden, {"--compile", "p.bas", "p.bsc"}, dir.path());
     if (compiled.status != 0) {
-        std::cout << "halden --compile refused it: " << compiled.out << compiled.err;
+        std::cout << "halden --compile refused it: " << compiled.output << compiled.error;
         return 1;
     }
     std::vector<std::string> keys;
     if (!e.keys.empty()) keys = {"--keys", e.keys};
     std::vector<std::string> args{"--run", "p.bsc", "--screen", "a.png", "--timeout", "10"};
     args.insert(args.end(), keys.begin(), keys.end());
-    Output h = run(halden, args, dir.path());
+    ProcessResult h = run_process(halden, args, dir.path());
 
     // An end text comes with its end code, written on standard error; "code N"
     // names an end without a text by the exit status.
     std::string want_end = e.end.empty() ? "code 0" : e.end;
-    std::string got_end = h.err.empty() ? "code " + std::to_string(h.status) : end_text(h.err);
+    std::string got_end = h.error.empty() ? "code " + std::to_string(h.status) : end_text(h.error);
     if (!device) {
         check.equal("halden's end", got_end, want_end);
-        check.equal("halden's message lines", h.out, joined(e.lines));
+        check.equal("halden's message lines", h.output, joined(e.lines));
         if (!e.screen.empty())
             same_picture(dir.file("a.png"), (folder / e.screen).string(), check,
                          "halden's screen and " + e.screen);
         return check.failed() ? 1 : 0;
     }
 
-    Output q = run(quillo, {"p.bas"}, dir.path());
+    ProcessResult q = run_process(quillo, {"p.bas"}, dir.path());
     if (q.status != 0) {
-        std::cout << "Quillo refused it: " << q.out << q.err;
+        std::cout << "Quillo refused it: " << q.output << q.error;
         return 1;
     }
-    Output m = run(mordo, {"p.obj", "p.zqe"}, dir.path());
+    ProcessResult m = run_process(mordo, {"p.obj", "p.zqe"}, dir.path());
     if (m.status != 0) {
-        std::cout << "Mordo refused it: " << m.out << m.err;
+        std::cout << "Mordo refused it: " << m.output << m.error;
         return 1;
     }
     args = {"--run", "p.zqe", "--screen", "b.png", "--timeout", "10"};
     args.insert(args.end(), keys.begin(), keys.end());
-    Output s = run(simvm, args, dir.path());
+    ProcessResult s = run_process(simvm, args, dir.path());
     // simvm ends with 0 after any end of the program and shows the end text on
     // the screen; only a time-out and used-up keys have their own status.
     std::string device_end = want_end == "code 124" || want_end == "code 125" ? want_end : "code 0";
     check.equal("simvm's end", "code " + std::to_string(s.status), device_end);
-    check.equal("simvm's message lines", without_end_message(s.out), joined(e.lines));
+    check.equal("simvm's message lines", without_end_message(s.output), joined(e.lines));
     if (e.only != "device") {
         // The same program on the two paths: the same lines, the same screen.
-        check.equal("simvm's message lines against halden's", without_end_message(s.out), h.out);
+        check.equal("simvm's message lines against halden's", without_end_message(s.output),
+                    h.output);
         same_picture(dir.file("a.png"), dir.file("b.png"), check, "halden's and simvm's screens");
         if (!e.screen.empty())
             same_picture(dir.file("b.png"), (folder / e.screen).string(), check,

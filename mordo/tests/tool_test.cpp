@@ -6,8 +6,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "mordo/tests/process_run.h"
 #include "platform/gb2312.h"
+#include "platform/testing/process_run.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
