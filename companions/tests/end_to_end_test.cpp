@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -201,7 +201,11 @@ TEST_F(EndToEndTest, CompanionsEndWithTheSimulatorHoweverItIsKilled) {
         Start();
         ASSERT_TRUE(WaitForSim().valid());
         ASSERT_TRUE(WaitForFrame()) << Read("err.txt");
+        // Its own two, once a process of the last run still on its way out (seen
+        // on a loaded machine) has gone; one that stays fails the wait.
         std::vector<pid_t> companions = CompanionProcesses();
+        for (int i = 0; i < 2000 && companions.size() != 2; ++i, usleep(10000))
+            companions = CompanionProcesses();
         // The last simvm's companions are gone, none was taken over.
         for (pid_t old : before)
             EXPECT_TRUE(std::find(companions.begin(), companions.end(), old) == companions.end())
