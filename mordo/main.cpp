@@ -21,6 +21,15 @@ int fail(const std::string& message) {
     std::fprintf(stderr, "Mordo: %s%s", message.c_str(), message.back() == '\n' ? "" : "\n");
     return EXIT_FAILURE;
 }
+
+// A malformed command line: status 2 and the usage, with the reason in
+// "linker.err" as for any failure, so that a caller reading only that file
+// (Ventra) sees the link fail.
+int refuse(const std::string& reason) {
+    write_error_file(ERROR_FILE, "命令行有误：" + reason + "\n");
+    std::fprintf(stderr, "Mordo: %s\n", reason.c_str());
+    return usage_error(USAGE);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,16 +42,19 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if ((a == "-r" || a == "-ck") && model.empty() && object.empty())
             model = a;
-        else if (a.empty() || a[0] == '-')
-            return usage_error(USAGE);
+        else if (a.empty())
+            return refuse("参数为空");
+        else if (a[0] == '-')
+            return refuse("不认识的选项 " + a + "（文件名不能以“-”开头）");
         else if (object.empty())
             object = a;
         else if (target.empty())
             target = a;
         else
-            return usage_error(USAGE);
+            return refuse("多余的参数 " + a);
     }
-    if (target.empty()) return usage_error(USAGE);
+    if (object.empty()) return refuse("缺少目标文件");
+    if (target.empty()) return refuse("缺少要生成的程序名");
     remove_error_file(ERROR_FILE);
     if (!model.empty())
         return fail(std::string("不能为") + (model == "-r" ? "T510" : "T530/T560") +

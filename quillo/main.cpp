@@ -61,6 +61,15 @@ int fail(const std::string& message, const std::string& detail = {}) {
     if (!detail.empty()) std::fprintf(stderr, "Quillo: %s\n", detail.c_str());
     return EXIT_FAILURE;
 }
+
+// A malformed command line: status 2 and the usage, with the reason in
+// "compiler.err" as for any failure, so that a caller reading only that file
+// (Ventra) sees the compile fail.
+int refuse(const std::string& reason) {
+    write_error_file(ERROR_FILE, "命令行有误：" + reason + "\r\n");
+    std::fprintf(stderr, "Quillo: %s\n", reason.c_str());
+    return usage_error(USAGE);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,10 +81,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-r" || a == "-opt") continue; // one code for every model; no optimiser switch
-        if (!source.empty() || a.empty() || a[0] == '-') return usage_error(USAGE);
+        if (a.empty()) return refuse("参数为空");
+        if (a[0] == '-') return refuse("不认识的选项 " + a + "（文件名不能以“-”开头）");
+        if (!source.empty()) return refuse("多余的参数 " + a);
         source = a;
     }
-    if (source.empty()) return usage_error(USAGE);
+    if (source.empty()) return refuse("缺少源文件");
     remove_error_file(ERROR_FILE);
     const std::string object = object_path(source);
 

@@ -1,6 +1,7 @@
 #include "ventra/build_pipeline.h"
 
 #include <cerrno>
+#include <ctime>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,51 @@ std::string_view utf8_prefix(std::string_view text, size_t characters) {
 std::string file_name_of(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool is_there(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The file a tool writes, as it was before the tool ran; a link is followed, as
+// the tools write through links.
+struct OutputBefore {
+    bool there = false;
+    struct stat info {};
+    // The clock the kernel stamps files with: a file written after this moment
+    // never carries an earlier time.
+    timespec start{};
+};
+
+OutputBefore output_before(const std::string& path) {
+    OutputBefore before;
+    before.there = stat(path.c_str(), &before.info) == 0;
+    clock_gettime(CLOCK_REALTIME_COARSE, &before.start);
+    return before;
+}
+
+// A plain file, written since the step started. A file system that keeps times
+// coarser than the clock (whole seconds, two seconds) may stamp a new file
+// earlier than the start: a file that is not the one that was there before, or
+// has changed since, counts as made too.
+bool output_made(const std::string& path, const OutputBefore& before) {
+    struct stat now;
+    if (stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return false;
+    const timespec& written = now.st_mtim;
+    if (written.tv_sec > before.start.tv_sec ||
+        (written.tv_sec == before.start.tv_sec && written.tv_nsec >= before.start.tv_nsec))
+        return true;
+    return !before.there || !same_file(now, before.info) || now.st_size != before.info.st_size ||
+           !same_time(written, before.info.st_mtim) || !same_time(now.st_ctim, before.info.st_ctim);
 }
 } // namespace
 
@@ -95,26 +141,34 @@ ToolCommand BuildPipeline::compiler_command() const {
     return command;
 }
 
-ToolCommand BuildPipeline::linker_command() const {
-    const char* start = g_modelCommands[fields.model_index].linker_start;
-    // The object file is the source with ".obj" in place of its extension; a name
-    // without one (a dot only in a directory name) gets ".obj" added.
+std::string BuildPipeline::object_path() const {
+    // A name without an extension (a dot only in a directory name) gets ".obj" added.
     const std::string& source = fields.source_path;
     size_t dot = source.rfind('.');
     size_t slash = source.rfind('/');
     bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    std::string object = (has_extension ? source.substr(0, dot) : source) + ".obj";
+    return (has_extension ? source.substr(0, dot) : source) + ".obj";
+}
+
+std::string BuildPipeline::program_path() const {
+    // The linker writes the program into the current directory, the source's.
+    if (is_absolute_path(fields.target_name)) return fields.target_name;
+    return source_directory() + fields.target_name;
+}
+
+ToolCommand BuildPipeline::linker_command() const {
+    const char* start = g_modelCommands[fields.model_index].linker_start;
+    const std::string object = object_path();
     ToolCommand command{start + object + " " + fields.target_name, words(start)};
     command.arguments.push_back(object);
     command.arguments.push_back(fields.target_name);
     return command;
 }
 
-bool BuildPipeline::run_tool(const ToolCommand& command, const char* error_file,
-                             const char* error_heading, const char* success_text,
-                             bool remove_temp_source) {
+bool BuildPipeline::run_tool(const Step& step) {
+    const ToolCommand& command = step.command;
     // An error file left by an earlier build would report this one as failed.
-    const std::string error_path = temp_directory + error_file;
+    const std::string error_path = temp_directory + step.error_file;
     unlink(error_path.c_str());
 
     // The tool directory, the program directory, then the current (the source's) one.
@@ -124,6 +178,10 @@ bool BuildPipeline::run_tool(const ToolCommand& command, const char* error_file,
         if (program.empty() && !directory.empty())
             program = locate_program(join_path(directory, name), {});
     if (program.empty()) program = locate_program(name, {});
+    // A temp.bas beside the source is the user's unless this compile makes it.
+    const std::string scratch = source_directory() + SOURCE_SCRATCH;
+    const bool scratch_was_there = is_there(scratch);
+    const OutputBefore before = output_before(step.output);
     ChildProcess tool;
     if (program.empty() || !tool.start(program, command.arguments)) {
         append_message(CANNOT_START + command.text);
@@ -132,26 +190,40 @@ bool BuildPipeline::run_tool(const ToolCommand& command, const char* error_file,
     // A tool that outlives the limit keeps running; the build goes on.
     tool.wait(wait_limit_ms, [this] { m_view->waiting(); });
 
-    if (remove_temp_source) unlink((source_directory() + SOURCE_SCRATCH).c_str());
+    if (step.remove_temp_source && !scratch_was_there) {
+        struct stat made, source;
+        bool is_source =
+            scratch == fields.source_path ||
+            (lstat(scratch.c_str(), &made) == 0 && stat(fields.source_path.c_str(), &source) == 0 &&
+             same_file(made, source));
+        if (!is_source) unlink(scratch.c_str());
+    }
 
     if (read_error_file(error_path, error_file_owner).state != ErrorFileState::absent) {
-        append_message(error_heading);
+        append_message(step.error_heading);
         append_file(error_path);
         return false;
     }
-    append_message(success_text);
+    // A tool that ended without its error file and without its output failed
+    // all the same (a refusal that left no report, a crash).
+    if (!output_made(step.output, before)) {
+        append_message(step.error_heading);
+        append_message(std::string(step.tool_name) + "没有生成 " + step.output + "\r\n");
+        return false;
+    }
+    append_message(step.success_text);
     return true;
 }
 
 bool BuildPipeline::run_compiler() {
-    return run_tool(compiler_command(), COMPILER_ERROR_FILE, "编译错误：\r\n", "编译成功!!!\r\n",
-                    true);
+    return run_tool({compiler_command(), COMPILER_ERROR_FILE, "编译错误：\r\n", "编译成功!!!\r\n",
+                     "编译器", object_path(), true});
 }
 
 bool BuildPipeline::run_linker() {
     if (fields.target_name.empty()) return false;
-    return run_tool(linker_command(), LINKER_ERROR_FILE, "连接错误：\r\n", "连接成功!!!\r\n",
-                    false);
+    return run_tool({linker_command(), LINKER_ERROR_FILE, "连接错误：\r\n", "连接成功!!!\r\n",
+                     "连接器", program_path(), false});
 }
 
 void BuildPipeline::start_simulator() {
@@ -175,7 +247,7 @@ void BuildPipeline::start_simulator() {
     if (!fields.library_path.empty() && stat(library.c_str(), &info) != 0 && errno == ENOENT)
         append_message(LIBRARY_NOT_FOUND + library + "\r\n");
     if (!library_name.empty()) copy(library, folder + library_name);
-    copy(source_directory() + fields.target_name, folder + SIMULATOR_PROGRAM);
+    copy(program_path(), folder + SIMULATOR_PROGRAM);
     if (closing == SimulatorClose::still_running) {
         append_message(SIMULATOR_NOT_CLOSED);
         return;

@@ -88,10 +88,24 @@ public:
     ToolCommand linker_command() const;
     // The source file's directory with a trailing slash.
     std::string source_directory() const;
+    // What the compiler makes: the source with ".obj" in place of its extension.
+    std::string object_path() const;
+    // What the linker makes: the target name in the source file's directory.
+    std::string program_path() const;
 
 private:
-    bool run_tool(const ToolCommand& command, const char* error_file, const char* error_heading,
-                  const char* success_text, bool remove_temp_source);
+    // One tool's run. A step succeeds when the tool leaves no error file and has
+    // made its output: the file is there and was written during the step.
+    struct Step {
+        ToolCommand command;
+        const char* error_file;
+        const char* error_heading;
+        const char* success_text;
+        const char* tool_name; // as the message area names it
+        std::string output;
+        bool remove_temp_source;
+    };
+    bool run_tool(const Step& step);
 
     BuildView m_noView;
     BuildView* m_view;

@@ -207,6 +207,43 @@ TEST_F(Tools, LinkerRefusesDeviceModelsAndForeignFiles) {
     EXPECT_EQ(read_text(m_dir.file("p.bin")).substr(0, 4), std::string("ZQE\0", 4));
 }
 
+// A malformed command line is a failure too: its reason goes to the error file
+// Ventra reads, besides the usage on standard error and status 2.
+TEST_F(Tools, AMalformedCommandLineLeavesTheErrorFile) {
+    write("p.bas", "END\n");
+    ASSERT_EQ(run(QUILLO_PROGRAM, {"p.bas"}).status, 0);
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* error_file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {MORDO_PROGRAM, {"p.obj", "-x"}, "linker.err", "-x"},
+        {MORDO_PROGRAM, {"p.obj", "-x.bin"}, "linker.err", "-x.bin"},
+        {MORDO_PROGRAM, {"p.obj"}, "linker.err", "缺少要生成的程序名"},
+        {MORDO_PROGRAM, {"p.obj", "a.bin", "b.bin"}, "linker.err", "多余的参数 b.bin"},
+        {QUILLO_PROGRAM, {"-x.bas"}, "compiler.err", "-x.bas"},
+        {QUILLO_PROGRAM, {}, "compiler.err", "缺少源文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        write("tmp/" + std::string(c.error_file), "stale");
+        ProcessResult refused = run(c.program, c.args);
+        EXPECT_EQ(refused.status, 2);
+        std::string text = gb2312_to_utf8_lossy(read_text(tmp() + "/" + c.error_file));
+        EXPECT_EQ(text.rfind("命令行有误：", 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+    EXPECT_FALSE(exists(m_dir.file("-x")));
+
+    // Ventra reports the link as failed.
+    ProcessResult built = run(VENTRA_PROGRAM, {"--build", "p.bas", "--target", "-x", "--no-run"});
+    EXPECT_EQ(built.status, 1);
+    EXPECT_NE(built.output.find("连接错误"), std::string::npos) << built.output;
+    EXPECT_NE(built.output.find("-x.bin"), std::string::npos) << built.output;
+}
+
 // Ventra finds the tools beside itself and builds the program simvm then runs.
 TEST_F(Tools, VentraBuildsWithQuilloAndMordo) {
     write("hello.bas", "XPRINT \"hello\"; 6 * 7\nEND\n");

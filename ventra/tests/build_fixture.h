@@ -59,9 +59,10 @@ public:
         std::filesystem::create_directories(sources);
         std::filesystem::create_directories(temp);
         // The compiler: the object file is the last argument with ".obj" for its
-        // extension; it also leaves temp.bas beside the source.
+        // extension; it also leaves temp.bas beside the source when none is there.
         write_tool("tool/Quillo", "compiler", COMPILER_ERROR_TEXT, "compiler.err",
-                   "src=$last; printf OBJ > \"${src%.*}.obj\"; printf x > \"${src%/*}/temp.bas\"");
+                   "src=$last; printf OBJ > \"${src%.*}.obj\"; "
+                   "[ -e \"${src%/*}/temp.bas\" ] || printf x > \"${src%/*}/temp.bas\"");
         // The linker: writes the program under the target name, in its current directory.
         write_tool("tool/Mordo", "linker", LINKER_ERROR_TEXT, "linker.err",
                    "printf 'BIN %s' \"$last\" > \"$last\"");

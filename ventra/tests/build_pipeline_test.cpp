@@ -334,10 +334,12 @@ TEST_F(BuildPipelineTest, AnErrorFileOfAnotherUserFailsTheBuildUnshown) {
 }
 
 TEST_F(BuildPipelineTest, AToolThatOutlivesTheLimitDoesNotHoldTheBuild) {
-    // The stand-in compiler runs until the test lets it go (30 s at most) and
-    // then leaves a mark: a build that waited for it would find the mark.
+    // The stand-in compiler writes its object, then runs until the test lets it
+    // go (30 s at most) and leaves a mark: a build that waited for it would find
+    // the mark.
     write_file(tools.program + "tool/Quillo",
-               "#!/bin/sh\ni=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 600 ]; do sleep 0.05; "
+               "#!/bin/sh\nfor last in \"$@\"; do :; done\nprintf OBJ > \"${last%.*}.obj\"\n"
+               "i=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 600 ]; do sleep 0.05; "
                "i=$((i+1)); done\ntouch \"$0.ended\"\n",
                true);
     pipeline.wait_limit_ms = 200;
@@ -365,4 +367,89 @@ TEST_F(BuildPipelineTest, AToolDirectoryHoldsTheToolsAndRunsim) {
     EXPECT_EQ(read_file(tools.program + "sim/Quillo/test.bin"), "BIN game.bin");
     // runsim.sh, from the install's folder, runs in the program directory.
     EXPECT_EQ(tools.wait_for_simulator(), tools.program.substr(0, tools.program.size() - 1) + "\n");
+}
+
+// A step counts as failed when its tool leaves no error file but has not made
+// its output either: the file is missing, or is one left by an earlier build.
+// The simulator is then not started on an old program.
+TEST(BuildPipeline, AToolThatMakesNothingFailsItsStep) {
+    struct Case {
+        const char* name;
+        const char* tool;    // the stand-in that replaces the fixture's
+        const char* script;  // its body; $last is its last argument
+        bool stale;          // an object and a program of an earlier build are there
+        const char* message; // "O" stands for the object file, "P" for the program
+    };
+    const Case cases[] = {
+        {"compiler makes nothing", "Quillo", "exit 0", false, "编译错误：\r\n编译器没有生成 O\r\n"},
+        {"compiler leaves an old object", "Quillo", "exit 0", true,
+         "编译错误：\r\n编译器没有生成 O\r\n"},
+        {"linker makes nothing", "Mordo", "exit 2", false,
+         "编译成功!!!\r\n连接错误：\r\n连接器没有生成 P\r\n"},
+        {"linker leaves an old program", "Mordo", "exit 2", true,
+         "编译成功!!!\r\n连接错误：\r\n连接器没有生成 P\r\n"},
+        // A file system with coarse times may stamp a new file before the start:
+        // a file that was not there, or has changed, is made all the same.
+        {"new program stamped early", "Mordo",
+         "printf NEW > \"$last\"; touch -d '2001-01-02' \"$last\"", false,
+         "编译成功!!!\r\n连接成功!!!\r\n"},
+        {"changed program stamped early", "Mordo",
+         "printf NEWER > \"$last\"; touch -d '2001-01-02' \"$last\"", true,
+         "编译成功!!!\r\n连接成功!!!\r\n"},
+    };
+    const std::filesystem::path back = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInTools tools;
+        RecordingView view;
+        BuildPipeline pipeline(tools.program, &view);
+        pipeline.temp_directory = tools.temp;
+        const std::string source = tools.sources + "b.bas";
+        const std::string object = tools.sources + "b.obj", program = tools.sources + "test.bin";
+        write_file(source, "CLS\r\n");
+        write_file(tools.program + "sim/Quillo/test.bin", "an older program");
+        if (c.stale) {
+            const auto yesterday =
+                std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+            for (const std::string& path : {object, program}) {
+                write_file(path, "OLD");
+                std::filesystem::last_write_time(path, yesterday);
+            }
+        }
+        write_file(tools.program + "tool/" + c.tool,
+                   std::string("#!/bin/sh\nfor last in \"$@\"; do :; done\n") + c.script + "\n",
+                   true);
+        view.controls.source_path = source;
+
+        const bool succeeds = std::string(c.message).find("错误") == std::string::npos;
+        EXPECT_EQ(pipeline.build_and_run(), succeeds);
+        std::string message;
+        for (const char* p = c.message; *p; ++p)
+            message += *p == 'O' ? object : *p == 'P' ? program : std::string(1, *p);
+        EXPECT_EQ(view.controls.message_text, message);
+        if (succeeds) {
+            EXPECT_FALSE(tools.wait_for_simulator().empty());
+        } else {
+            EXPECT_EQ(read_file(tools.program + "sim/Quillo/test.bin"), "an older program");
+            EXPECT_FALSE(tools.simulator_started());
+        }
+        std::filesystem::current_path(back);
+    }
+}
+
+// Only a temp.bas this compile made is taken away: a user's own beside the
+// source stays, and so does a source of that name.
+TEST_F(BuildPipelineTest, OnlyATempBasTheCompilerMadeIsRemoved) {
+    view.controls.model_index = 1;
+    ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_FALSE(exists(tools.sources + "temp.bas"));
+
+    write_file(tools.sources + "temp.bas", "the user's own\r\n");
+    ASSERT_TRUE(pipeline.build_and_run());
+    EXPECT_EQ(read_file(tools.sources + "temp.bas"), "the user's own\r\n");
+
+    view.controls.source_path = tools.sources + "temp.bas";
+    ASSERT_TRUE(pipeline.build_and_run()) << view.controls.message_text;
+    EXPECT_EQ(read_file(tools.sources + "temp.bas"), "the user's own\r\n");
+    EXPECT_TRUE(exists(tools.sources + "temp.obj"));
 }
