@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScreen>
@@ -75,6 +76,11 @@ QStringList run_file_dialog(QWidget* parent, const FileDialogRequest& request) {
     }
     dialog.setDefaultSuffix(request.default_extension);
     dialog.setNameFilters(name_filters_from_windows(request.filter));
+    if (!request.initial_path.isEmpty()) {
+        const QFileInfo initial(request.initial_path);
+        dialog.setDirectory(initial.absolutePath());
+        if (!initial.fileName().isEmpty()) dialog.selectFile(initial.fileName());
+    }
     prepare_file_chooser(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();

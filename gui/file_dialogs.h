@@ -7,15 +7,25 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class QFileDialog;
 class QWidget;
 
 struct FileDialogRequest {
     enum Mode { open_one, open_many, save };
+    FileDialogRequest() = default;
+    FileDialogRequest(Mode mode, QString default_extension, QString filter,
+                      QString initial_path = {})
+        : mode(mode), default_extension(std::move(default_extension)), filter(std::move(filter)),
+          initial_path(std::move(initial_path)) {}
+
     Mode mode = open_one;
     QString default_extension;
     QString filter;
+    // The file the dialog starts on: its folder is shown and its name filled in.
+    // Empty for the dialog's usual start.
+    QString initial_path;
 };
 // The chosen paths in the order the dialog gives them; empty when cancelled.
 using FileDialogFunction = std::function<QStringList(QWidget* parent, const FileDialogRequest&)>;

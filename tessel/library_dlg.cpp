@@ -454,7 +454,15 @@ void CLibraryDlg::show_edit(const LibraryEdit* edit) {
 void CLibraryDlg::export_picture() {
     const int line = selection();
     if (line < 0) return;
-    m_library.export_picture(size_t(line), m_library.export_path(size_t(line)));
+    // The save dialog starts on the picture's name beside the library and asks
+    // before it replaces a file; the library itself is refused by the export.
+    QString initial = QString::fromStdString(m_library.export_path(size_t(line)));
+    if (initial.isEmpty() && !m_library.path().empty())
+        initial = QFileInfo(QString::fromStdString(m_library.path())).absolutePath() + '/';
+    const QStringList chosen = m_fileDialog(this, {FileDialogRequest::save, QStringLiteral("bmp"),
+                                                   QString::fromUtf8(BITMAP_FILTER), initial});
+    if (chosen.isEmpty()) return;
+    m_library.export_picture(size_t(line), path_of(chosen.first()));
 }
 
 void CLibraryDlg::open_library() {

@@ -1,7 +1,9 @@
 #include "tessel/picture_library.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"
@@ -15,6 +17,17 @@ bool gb2312_name(const std::string& utf8_name, std::string& name) {
     if (utf8_to_gb2312(utf8_name, name)) return true;
     show_message_box(MSG_NAME_NOT_GB2312 + utf8_name);
     return false;
+}
+
+// The same file under another spelling: "./", "..", a link, or a hard link.
+bool same_file(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(a, b, error)) return true;
+    const fs::path left = fs::absolute(a, error).lexically_normal();
+    if (error) return false;
+    const fs::path right = fs::absolute(b, error).lexically_normal();
+    return !error && left == right;
 }
 } // namespace
 
@@ -104,6 +117,10 @@ std::string PictureLibrary::export_path(size_t index) const {
 
 bool PictureLibrary::export_picture(size_t index, const std::string& target) const {
     if (index >= m_entries.size()) return false;
+    if (!target.empty() && !m_path.empty() && same_file(target, m_path)) {
+        show_message_box(MSG_FILE + target + MSG_IS_THE_LIBRARY);
+        return false;
+    }
     const std::vector<uint8_t>& data = m_entries[index].data;
     ReplacingFile file;
     if (target.empty() || !file.open(target) || !file.write(data.data(), data.size()) ||

@@ -48,7 +48,8 @@ public:
     // (only the name's last path component counts); empty when the name cannot be
     // a file name.
     std::string export_path(size_t index) const;
-    // Writes the picture's bitmap file to target and shows the outcome.
+    // Writes the picture's bitmap file to target and shows the outcome. The
+    // library's own file is never the target.
     bool export_picture(size_t index, const std::string& target) const;
 
     // "%04d %s": the number from 1 and the name in UTF-8.

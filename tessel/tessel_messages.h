@@ -16,3 +16,5 @@ inline constexpr const char* MSG_MALFORMED = "资源库文件已损坏:\n";
 inline constexpr const char* MSG_NAME_NOT_GB2312 = "文件名无法用 GB2312 编码保存:\n";
 // After "文件 " and the path: a directory, device, FIFO, or a link to one.
 inline constexpr const char* MSG_NOT_PLAIN_FILE = "\n不是普通文件，不能写入!";
+// After "文件 " and the path: a picture exported onto the library being edited.
+inline constexpr const char* MSG_IS_THE_LIBRARY = "\n是正在编辑的资源库，不能被覆盖!";

@@ -3,7 +3,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -14,6 +17,7 @@ class FileChooserTest : public QObject {
 
 private slots:
     void folders_in_chinese_and_columns_as_wide_as_their_lines();
+    void a_save_starts_on_its_file_and_asks_before_replacing_it();
 };
 
 void FileChooserTest::folders_in_chinese_and_columns_as_wide_as_their_lines() {
@@ -54,6 +58,43 @@ void FileChooserTest::folders_in_chinese_and_columns_as_wide_as_their_lines() {
     for (int column = 0; column < 4; ++column)
         total += view->header()->sectionSize(column);
     QTRY_VERIFY(total <= view->viewport()->width());
+}
+
+void FileChooserTest::a_save_starts_on_its_file_and_asks_before_replacing_it() {
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString existing = files.filePath(QStringLiteral("shapes.bas"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("10 PRINT 1\n");
+    file.close();
+
+    const FileDialogRequest request(FileDialogRequest::save, QStringLiteral("bmp"),
+                                    QStringLiteral("位图文件(*.bmp)|*.bmp|所有文件(*.*)|*.*|"),
+                                    existing);
+    QString folder, name;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name = edit->text();
+        // OK on the file that is there: the question comes first; "No" keeps
+        // the dialog open, which is then cancelled.
+        QTimer::singleShot(0, dialog, [&asked, dialog] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked = question != nullptr;
+            if (question) question->done(QMessageBox::No);
+            QTimer::singleShot(0, dialog, &QFileDialog::reject);
+        });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const QStringList chosen = run_file_dialog(nullptr, request);
+    QCOMPARE(folder, QFileInfo(files.path()).absoluteFilePath());
+    QCOMPARE(name, QStringLiteral("shapes.bas"));
+    QVERIFY(asked);
+    QVERIFY(chosen.isEmpty());
 }
 
 QTEST_MAIN(FileChooserTest)

@@ -321,19 +321,63 @@ void LibraryDlgTest::export_and_replace() {
     m_answers.push_back({first});
     press(Qt::Key_A);
     QTemporaryDir out;
-    m_answers.push_back({out.filePath("lib.rlb")});
+    const QString library = out.filePath("lib.rlb");
+    m_answers.push_back({library});
     m_dialog->menu_action(ID_FILE_SAVE_AS)->trigger();
+    std::vector<uint8_t> original, saved_library;
+    QVERIFY(read_whole_file(first.toStdString(), original));
+    QVERIFY(read_whole_file(library.toStdString(), saved_library));
 
-    press(Qt::Key_E);
+    // A file of the picture's name is there already: the save dialog starts on
+    // it, and a cancel leaves it as it was and says nothing.
     const QString exported = out.filePath("first.bmp");
+    const uint8_t users[] = {'m', 'i', 'n', 'e'};
+    QVERIFY(write_whole_file(exported.toStdString(), users, sizeof users));
+    press(Qt::Key_E);
+    QCOMPARE(m_requests.back().mode, FileDialogRequest::save);
+    QCOMPARE(m_requests.back().default_extension, QStringLiteral("bmp"));
+    QCOMPARE(m_requests.back().initial_path, exported);
+    QVERIFY(m_messages.empty());
+    std::vector<uint8_t> kept;
+    QVERIFY(read_whole_file(exported.toStdString(), kept));
+    QVERIFY(kept == std::vector<uint8_t>(std::begin(users), std::end(users)));
+
+    // The library itself is refused, also under another spelling.
+    m_answers.push_back({library});
+    press(Qt::Key_E);
+    m_answers.push_back({out.path() + "/./lib.rlb"});
+    press(Qt::Key_E);
+    QCOMPARE(m_messages, (std::vector<std::string>{
+                             "文件 " + library.toStdString() + "\n是正在编辑的资源库，不能被覆盖!",
+                             "文件 " + out.path().toStdString() +
+                                 "/./lib.rlb\n是正在编辑的资源库，不能被覆盖!"}));
+    std::vector<uint8_t> library_now;
+    QVERIFY(read_whole_file(library.toStdString(), library_now));
+    QVERIFY(library_now == saved_library);
+    m_messages.clear();
+
+    // The place the user chose gets the picture as it was added.
+    m_answers.push_back({exported});
+    press(Qt::Key_E);
     QCOMPARE(m_messages,
              std::vector<std::string>{"文件 " + exported.toStdString() + "\n导出成功!"});
-    std::vector<uint8_t> original, copy;
-    QVERIFY(read_whole_file(first.toStdString(), original));
+    std::vector<uint8_t> copy;
     QVERIFY(read_whole_file(exported.toStdString(), copy));
     QVERIFY(copy == original);
     // The menu item exports as the key does.
+    m_answers.push_back({out.filePath("again.bmp")});
     m_dialog->menu_action(ID_PICTURE_EXPORT)->trigger();
+    QCOMPARE(m_messages.size(), size_t(2));
+    QVERIFY(read_whole_file(out.filePath("again.bmp").toStdString(), copy));
+    QVERIFY(copy == original);
+    // A stored name that is no file name: the dialog starts in the library's folder.
+    std::vector<PictureEntry> odd(1);
+    odd[0].name = "..";
+    QVERIFY(write_library(out.filePath("odd.rlb").toStdString(), odd));
+    QCOMPARE(m_dialog->open_library_file(out.filePath("odd.rlb")),
+             PictureLibrary::OpenResult::opened);
+    press(Qt::Key_E);
+    QCOMPARE(m_requests.back().initial_path, out.path() + '/');
     QCOMPARE(m_messages.size(), size_t(2));
 
     m_answers.push_back({write_bmp("second.bmp", 1, 1, {})});

@@ -1,5 +1,6 @@
 #include "tessel/picture_library.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "tessel/tests/message_log.h"
@@ -88,6 +89,39 @@ TEST(PictureLibrary, SaveOpenAndExport) {
     PictureLibrary unnamed;
     unnamed.add_picture("a.bmp", {});
     EXPECT_EQ(unnamed.export_path(0), "a.bmp");
+}
+
+TEST(PictureLibrary, ExportNeverWritesOverTheLibrary) {
+    TempDir dir;
+    MessageLog log;
+    PictureLibrary library;
+    library.add_picture("a.bmp", {'B', 'M', 1});
+    library.set_path(dir.file("lib.rlb"));
+    ASSERT_TRUE(library.save());
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(read_whole_file(dir.file("lib.rlb"), saved));
+    std::filesystem::create_hard_link(dir.file("lib.rlb"), dir.file("linked.rlb"));
+    std::filesystem::create_symlink("lib.rlb", dir.file("pointer.rlb"));
+
+    const std::string same[] = {dir.file("lib.rlb"), dir.path() + "/./lib.rlb",
+                                dir.file("linked.rlb"), dir.file("pointer.rlb")};
+    for (const std::string& target : same) {
+        EXPECT_FALSE(library.export_picture(0, target)) << target;
+        ASSERT_FALSE(log.texts.empty());
+        EXPECT_EQ(log.texts.back(), "文件 " + target + "\n是正在编辑的资源库，不能被覆盖!");
+    }
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(read_whole_file(dir.file("lib.rlb"), after));
+    EXPECT_EQ(after, saved);
+
+    // Relative to the current directory, and a library not written yet.
+    ScopedChdir inside(dir.path());
+    EXPECT_FALSE(library.export_picture(0, "lib.rlb"));
+    library.set_path(dir.file("new.rlb"));
+    EXPECT_FALSE(library.export_picture(0, "new.rlb"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new.rlb")));
+    EXPECT_EQ(log.texts.size(), 6u);
+    EXPECT_TRUE(library.export_picture(0, "lib.rlb"));
 }
 
 TEST(PictureLibrary, ExportNamesStayInsideTheLibrarysDirectory) {
