@@ -1,5 +1,6 @@
 #include "compiler/compile_detail.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -471,6 +472,29 @@ void explain_undefined(const std::string& name, bool label) {
 
 void explain_destination_not_file() {
     g_detail = "目标文件不是普通文件（目录、设备或管道），不能写入";
+}
+
+void explain_destination_unwritable(int error_number) {
+    switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+        g_detail = "目标文件夹不存在";
+        break;
+    case EACCES:
+    case EPERM:
+        g_detail = "没有写入目标文件夹的权限";
+        break;
+    case EROFS:
+        g_detail = "目标文件夹在只读文件系统上";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        g_detail = "磁盘空间不足，目标文件没有写入";
+        break;
+    default:
+        g_detail = std::string("无法写入目标文件：") + std::strerror(error_number);
+        break;
+    }
 }
 
 const std::string& last_compile_detail() {

@@ -23,6 +23,8 @@ void explain_open_block(const CompilerContext* ctx);
 void explain_undefined(const std::string& name, bool label);
 // The destination is a directory, a device or a FIFO (or a link to one).
 void explain_destination_not_file();
+// The output file could not be made or written; error_number is the errno.
+void explain_destination_unwritable(int error_number);
 
 // UTF-8; empty when the last compile succeeded or has nothing more to say.
 const std::string& last_compile_detail();

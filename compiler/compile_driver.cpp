@@ -1,5 +1,6 @@
 #include "compiler/compile_driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -123,7 +124,11 @@ bool begin_compile(CompilerContext* ctx, const std::string& source_path,
         return false;
     }
     if (!g_outputFile.open(output_path)) {
-        if (g_outputFile.error() == SaveError::not_a_file) explain_destination_not_file();
+        int error_number = errno;
+        if (g_outputFile.error() == SaveError::not_a_file)
+            explain_destination_not_file();
+        else
+            explain_destination_unwritable(error_number);
         release_compile(ctx);
         report_message(MSG_CHOOSE_DESTINATION, 0);
         return false;
@@ -378,6 +383,7 @@ void finish_compile(CompilerContext* ctx) {
             report_message(MSG_UNDEFINED_FUNCTION, line);
         } else if (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
                    !g_outputFile.commit()) {
+            explain_destination_unwritable(errno);
             report_message(MSG_CHOOSE_DESTINATION, 0);
         } else {
             g_lineTable.bsc_size = g_codeBuffer.high;

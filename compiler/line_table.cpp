@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "icode/intermediate_code.h"
 #include "platform/byte_file.h"
 
 LineTable g_lineTable;
@@ -18,6 +19,12 @@ constexpr const char* HEADER = "quillo-lines 2";
 // More rows than a source can have lines: a larger file is not ours.
 constexpr size_t MAX_MARKS = 65536;
 constexpr size_t MAX_TEXT = 2u << 20;
+
+// A .bsc is the compiler's code buffer up to its high-water mark, never more;
+// a larger file has no table of ours, and is not read.
+bool read_bsc(const std::string& bsc_path, std::vector<uint8_t>& bsc) {
+    return read_whole_file(bsc_path, bsc, CODE_BUFFER_SIZE);
+}
 } // namespace
 
 uint32_t bsc_checksum(const uint8_t* bytes, size_t size) {
@@ -101,7 +108,7 @@ bool parse_line_table(const std::string& text, LineTable& table) {
 bool load_line_table(const std::string& bsc_path, const uint8_t* bsc, size_t size,
                      LineTable& table) {
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(line_table_path(bsc_path), bytes) || bytes.size() > MAX_TEXT) return false;
+    if (!read_whole_file(line_table_path(bsc_path), bytes, MAX_TEXT)) return false;
     if (!parse_line_table(std::string(bytes.begin(), bytes.end()), table)) return false;
     return table.bsc_size == size && table.bsc_checksum == bsc_checksum(bsc, size);
 }
@@ -125,7 +132,7 @@ bool bsc_made_from(const std::string& bsc_path, const std::string& source_path) 
     std::vector<uint8_t> bsc;
     std::vector<uint8_t> source;
     LineTable table;
-    if (source_path.empty() || !read_whole_file(bsc_path, bsc) ||
+    if (source_path.empty() || !read_bsc(bsc_path, bsc) ||
         !load_line_table(bsc_path, bsc.data(), bsc.size(), table) || table.source_path.empty() ||
         table.source_path != recorded_source_path(source_path) ||
         !read_whole_file(source_path, source))
@@ -137,8 +144,7 @@ bool bsc_made_from(const std::string& bsc_path, const std::string& source_path) 
 int source_line_of(const std::string& bsc_path, uint32_t offset) {
     std::vector<uint8_t> bsc;
     LineTable table;
-    if (!read_whole_file(bsc_path, bsc) ||
-        !load_line_table(bsc_path, bsc.data(), bsc.size(), table))
+    if (!read_bsc(bsc_path, bsc) || !load_line_table(bsc_path, bsc.data(), bsc.size(), table))
         return 0;
     return line_of_offset(table, offset);
 }

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "halden/device/handover.h"
 #include "halden/device/program_timer.h"
@@ -47,9 +46,9 @@ bool load_program(const char* path) {
     scr_clear_box(0, 0, 158, 95);
     g_status = STATUS_RUNNING;
     if (!g_work) g_work = static_cast<char*>(std::calloc(WORK_SIZE, 1));
+    // Only a plain file is a program; a FIFO or a device would hold the run.
     ByteFile file;
-    std::error_code ignored;
-    if (!path || !*path || std::filesystem::is_directory(path, ignored) || !file.open_read(path)) {
+    if (!path || !*path || !file.open_read(path)) {
         g_status = STATUS_FILE_OPEN;
         return false;
     }

@@ -1,6 +1,11 @@
 #include "platform/byte_file.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/replacing_file.h"
 
@@ -11,8 +16,49 @@ bool ByteFile::open(const std::string& path, const char* mode) {
     return m_stream != nullptr;
 }
 
+const char* read_error_text(ReadError error) {
+    switch (error) {
+    case ReadError::none:
+        return "read";
+    case ReadError::missing:
+        return "no such file";
+    case ReadError::not_plain_file:
+        return "not a plain file";
+    case ReadError::too_large:
+        return "too large";
+    case ReadError::unreadable:
+        break;
+    }
+    return "cannot be read";
+}
+
+// Opened without blocking, so that a FIFO cannot hold the open; once the file is
+// known to be a plain one, its reads block as usual.
 bool ByteFile::open_read(const std::string& path) {
-    return open(path, "rb");
+    close();
+    m_failed = false;
+    m_readError = ReadError::none;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        m_readError = errno == ENOENT || errno == ENOTDIR ? ReadError::missing
+                      : errno == ENXIO                    ? ReadError::not_plain_file
+                                                          : ReadError::unreadable;
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_readError = ReadError::not_plain_file;
+        ::close(fd);
+        return false;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !(m_stream = fdopen(fd, "rb"))) {
+        m_readError = ReadError::unreadable;
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 bool ByteFile::open_create(const std::string& path) {
     return open(path, "wb");
@@ -56,17 +102,30 @@ bool ByteFile::close() {
     return ok;
 }
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, size_t limit,
+                     ReadError* error) {
+    ReadError ignored;
+    ReadError& why = error ? *error : ignored;
     ByteFile file;
-    if (!file.open_read(path)) return false;
+    if (!file.open_read(path)) {
+        why = file.read_error();
+        return false;
+    }
     long length = file.size();
-    if (length < 0 || size_t(length) > kMaxWholeFile) return false;
+    if (length >= 0 && uint64_t(length) > std::min<uint64_t>(limit, kMaxWholeFile)) {
+        why = ReadError::too_large;
+        return false;
+    }
+    why = ReadError::unreadable;
+    if (length < 0) return false;
     try {
         bytes.resize(size_t(length));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return file.read(bytes.data(), bytes.size());
+    if (!file.read(bytes.data(), bytes.size())) return false;
+    why = ReadError::none;
+    return true;
 }
 
 bool write_whole_file(const std::string& path, const void* data, size_t count) {

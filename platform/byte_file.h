@@ -8,6 +8,17 @@
 #include <string>
 #include <vector>
 
+// Why a file could not be read.
+enum class ReadError {
+    none,
+    missing,        // no file of that name
+    not_plain_file, // a directory, device, FIFO or socket
+    too_large,      // more bytes than the reader takes
+    unreadable,     // no permission, or the read itself failed
+};
+// For error lines: "no such file", "not a plain file", "too large", "cannot be read".
+const char* read_error_text(ReadError error);
+
 class ByteFile {
 public:
     ByteFile() = default;
@@ -15,7 +26,10 @@ public:
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;
 
-    bool open_read(const std::string& path);   // existing file, read only
+    // An existing plain file, read only. The open never waits (a FIFO with no
+    // writer would hold it for ever): a directory, device, FIFO or socket is
+    // refused, and read_error() says why an open failed.
+    bool open_read(const std::string& path);
     bool open_create(const std::string& path); // created or truncated, write only
     bool open_update(const std::string& path); // existing file, read and write
     bool is_open() const { return m_stream != nullptr; }
@@ -28,16 +42,22 @@ public:
     long size(); // the file's length; the position is kept
     // Flushes and closes; false when a write could not be completed.
     bool close();
+    // Why the last open_read failed.
+    ReadError read_error() const { return m_readError; }
 
 private:
     bool open(const std::string& path, const char* mode);
     FILE* m_stream = nullptr;
     bool m_failed = false;
+    ReadError m_readError = ReadError::none;
 };
 
 // Largest file read_whole_file takes; larger ones fail rather than exhaust memory.
 constexpr size_t kMaxWholeFile = size_t(1) << 31;
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
+// Reads a plain file of at most limit bytes, the size checked before a byte is
+// read; error, when given, says why it failed.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes,
+                     size_t limit = kMaxWholeFile, ReadError* error = nullptr);
 // Saves the whole file as replacing_file.h does: through links, plain files only.
 bool write_whole_file(const std::string& path, const void* data, size_t count);

@@ -26,6 +26,7 @@
 #include "halden/cli/key_script.h"
 #include "halden/cli/screen_file.h"
 #include "halden/device/emu_screen.h"
+#include "icode/intermediate_code.h"
 #include "icode/listing.h"
 #include "interp/emulator_start.h"
 #include "interp/interp.h"
@@ -109,6 +110,23 @@ int check_command(const char* source) {
     return warnings.empty() ? 0 : EXIT_WARNINGS;
 }
 
+// The reason behind the device's short end text, where the file is the cause:
+// one that does not open, or one too short to hold a program.
+void explain_run_error(const std::string& path, uint32_t end_offset) {
+    ByteFile file;
+    if (end_offset == NO_END_OFFSET) {
+        if (path.empty())
+            std::fprintf(stderr, "halden: no program file named\n");
+        else if (!file.open_read(path))
+            std::fprintf(stderr, "halden: cannot read %s: %s\n", path.c_str(),
+                         read_error_text(file.read_error()));
+        return;
+    }
+    long size = file.open_read(path) ? file.size() : -1;
+    if (size >= 0 && size < long(BSC_CODE_START))
+        std::fprintf(stderr, "halden: %s is not a .bsc file: %ld bytes\n", path.c_str(), size);
+}
+
 int run_command(int argc, char** argv) {
     HeadlessRun run;
     run.program = argv[2];
@@ -165,6 +183,7 @@ int run_command(int argc, char** argv) {
     if (const char* text = run_error_text(outcome.end_code)) {
         int line = source_line_of(run.program, outcome.end_offset);
         std::fprintf(stderr, "%s\n", with_line(line, text).c_str());
+        explain_run_error(run.program, outcome.end_offset);
     }
 
     if (screen_text) std::fputs(screen_as_text(screen).c_str(), stdout);
@@ -178,8 +197,13 @@ int run_command(int argc, char** argv) {
 // Prints the .bsc file's header and its code as one line per instruction.
 int dump_command(const char* path) {
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, bytes)) {
-        std::fprintf(stderr, "halden: cannot read %s\n", path);
+    ReadError error = ReadError::none;
+    if (!read_whole_file(path, bytes, CODE_BUFFER_SIZE, &error)) {
+        std::fprintf(stderr, "halden: cannot read %s: %s\n", path, read_error_text(error));
+        return EXIT_FAILURE;
+    }
+    if (bytes.size() < BSC_CODE_START) {
+        std::fprintf(stderr, "halden: %s is not a .bsc file: %zu bytes\n", path, bytes.size());
         return EXIT_FAILURE;
     }
     std::fputs(list_bsc(bytes.data(), bytes.size()).c_str(), stdout);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(ByteFile, WritesSeeksAndReadsBackUntranslatedBytes) {
     TempDir dir;
     const std::string path = dir.file("data.bin");
@@ -33,6 +35,34 @@ TEST(ByteFile, MissingFilesAndShortReadsFail) {
     ASSERT_TRUE(file.open_read(dir.file("two")));
     char three[3];
     EXPECT_FALSE(file.read(three, 3));
+}
+
+// Only plain files are read, and none above the reader's limit; a FIFO without
+// a writer is refused at once rather than waited on.
+TEST(ByteFile, ReadsOnlyPlainFilesWithinTheLimit) {
+    TempDir dir;
+    ASSERT_TRUE(write_whole_file(dir.file("ten"), "0123456789", 10));
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        size_t limit;
+        ReadError error;
+    } cases[] = {
+        {dir.file("ten"), 10, ReadError::none},
+        {dir.file("ten"), 9, ReadError::too_large},
+        {dir.file("fifo"), 10, ReadError::not_plain_file},
+        {dir.path(), 10, ReadError::not_plain_file},
+        {dir.file("absent"), 10, ReadError::missing},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        ReadError error = ReadError::unreadable;
+        EXPECT_EQ(read_whole_file(c.path, bytes, c.limit, &error), c.error == ReadError::none);
+        EXPECT_EQ(error, c.error) << c.path << " " << c.limit;
+    }
+    ByteFile file;
+    EXPECT_FALSE(file.open_read(dir.file("fifo")));
+    EXPECT_EQ(file.read_error(), ReadError::not_plain_file);
 }
 
 TEST(ByteOrder, BothOrdersRoundTrip) {
