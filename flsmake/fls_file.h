@@ -32,8 +32,10 @@ struct FlsIndex {
 };
 
 // Builds the index of a library's bytes; false when the library cannot be indexed
-// (a marker or a function's closing keyword missing, a name too long).
-bool index_library(const std::vector<uint8_t>& text, FlsIndex& index);
+// (a marker or a function's closing keyword missing, a name too long), with the
+// reason in one line when reason is given.
+bool index_library(const std::vector<uint8_t>& text, FlsIndex& index,
+                   std::string* reason = nullptr);
 
 // The bytes of an fls file, in either byte order.
 std::vector<uint8_t> encode_fls(const FlsIndex& index, bool big_endian);

@@ -32,6 +32,24 @@ int fail(const std::string& text) {
     return EXIT_FAILURE;
 }
 
+// A stored name as a terminal may show it, once converted to UTF-8: control
+// characters become visible escapes, so that a name can neither command the
+// terminal nor break the listing's lines and columns.
+std::string printable(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+        shown += byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : byte == '\t' ? "\\t" : escape;
+    }
+    return shown;
+}
+
 // Opens a library that must exist and be whole; the library reports what is wrong.
 bool open_library(PictureLibrary& library, const char* path) {
     switch (library.open(path)) {
@@ -60,7 +78,7 @@ int list_command(const char* path) {
             else
                 size = "bad bitmap: " + reason;
         }
-        std::printf("%s\t%s\ttile %dx%d\n", library.list_line(i).c_str(), size.c_str(),
+        std::printf("%s\t%s\ttile %dx%d\n", printable(library.list_line(i)).c_str(), size.c_str(),
                     entry.tile_width, entry.tile_height);
     }
     return EXIT_SUCCESS;

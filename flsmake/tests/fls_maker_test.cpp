@@ -1,7 +1,7 @@
-#include "platform/byte_file.h"
-#include "platform/byte_order.h"
 #include "flsmake/fls_file.h"
 #include "flsmake/fls_maker.h"
+#include "platform/byte_file.h"
+#include "platform/byte_order.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -42,13 +42,17 @@ void write_text(const std::string& path, const std::string& text) {
     ASSERT_TRUE(write_whole_file(path, text.data(), text.size()));
 }
 
-// Runs the command line in dir and returns what it printed.
-std::string run(const TempDir& dir, std::vector<const char*> args, int* exit_code = nullptr) {
+// Runs the command line in dir and returns what it printed on standard output.
+std::string run(const TempDir& dir, std::vector<const char*> args, int* exit_code = nullptr,
+                std::string* errors = nullptr) {
     ScopedChdir here(dir.path());
     args.insert(args.begin(), "flsmake");
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int code = flsmake_main(int(args.size()), args.data());
     if (exit_code) *exit_code = code;
+    std::string error_text = testing::internal::GetCapturedStderr();
+    if (errors) *errors = error_text;
     return testing::internal::GetCapturedStdout();
 }
 
@@ -142,49 +146,84 @@ TEST(FlsMake, IndexesTheOddLibrariesItCan) {
     EXPECT_EQ(index.header.common_lines, 0u);
 }
 
+// Every failure ends with a non-zero status; a failed make says why in one line
+// on standard error.
 TEST(FlsMake, FailuresAndTheirMessages) {
     const std::string usage = "Usage:cmd + [-d] + libfilename + flsfilename\n";
     const std::string fail = "Make fls fail.\n";
     const std::string long_name(128, 'n');
+    const std::string too_long(256, 'p');
     struct Case {
         const char* what;
         std::string library;
         std::vector<const char*> args;
         std::string output;
         int code;
+        std::string error; // standard error
     } cases[] = {
-        {"no arguments", kLibrary, {}, usage, 1},
-        {"one argument", kLibrary, {"lib"}, usage, 1},
-        {"three without -d", kLibrary, {"-x", "lib", "a.fls"}, usage, 1},
-        {"four arguments", kLibrary, {"-d", "lib", "a.fls", "b"}, usage, 1},
-        {"library unreadable", kLibrary, {"absent", "a.fls"}, fail, 0},
-        {"no common marker", crlf({"'[END COMMON]"}), {"lib", "a.fls"}, fail, 0},
-        {"no end marker", crlf({"'[COMMON]", "x"}), {"lib", "a.fls"}, fail, 0},
+        {"no arguments", kLibrary, {}, usage, 1, ""},
+        {"one argument", kLibrary, {"lib"}, usage, 1, ""},
+        {"three without -d", kLibrary, {"-x", "lib", "a.fls"}, usage, 1, ""},
+        {"four arguments", kLibrary, {"-d", "lib", "a.fls", "b"}, usage, 1, ""},
+        {"library unreadable",
+         kLibrary,
+         {"absent", "a.fls"},
+         fail,
+         1,
+         "flsmake: cannot read absent: No such file or directory\n"},
+        {"no common marker",
+         crlf({"'[END COMMON]"}),
+         {"lib", "a.fls"},
+         fail,
+         1,
+         "flsmake: lib: no '[COMMON] line\n"},
+        {"no end marker",
+         crlf({"'[COMMON]", "x"}),
+         {"lib", "a.fls"},
+         fail,
+         1,
+         "flsmake: lib: no '[END COMMON] line\n"},
         {"unclosed function",
          crlf({"'[COMMON]", "'[END COMMON]", "FUNCTIONFUNCTION(x)"}),
          {"lib", "a.fls"},
          fail,
-         0},
+         1,
+         "flsmake: lib: function 1 has no END FUNCTION\n"},
         {"name of 128 bytes",
          crlf({"'[COMMON]", "'[END COMMON]", ("FUNCTION " + long_name + "()").c_str(),
                "END FUNCTION"}),
          {"lib", "a.fls"},
          fail,
-         0},
-        {"fls path too short", kLibrary, {"lib", "ab"}, fail, 0},
-        {"fls path too long", kLibrary, {"lib", nullptr}, fail, 0},
-        {"fls file cannot be created", kLibrary, {"lib", "no/dir.fls"}, fail, 0},
+         1,
+         "flsmake: lib: the name of function 1 is longer than 127 bytes\n"},
+        {"fls path too short",
+         kLibrary,
+         {"lib", "ab"},
+         fail,
+         1,
+         "flsmake: ab: an fls path needs more than 3 characters\n"},
+        {"fls path too long",
+         kLibrary,
+         {"lib", too_long.c_str()},
+         fail,
+         1,
+         "flsmake: " + too_long + ": an fls path is at most 255 bytes\n"},
+        {"fls file cannot be created",
+         kLibrary,
+         {"lib", "no/dir.fls"},
+         fail,
+         1,
+         "flsmake: cannot write no/dir.fls\n"},
     };
-    const std::string too_long(256, 'p');
-    for (Case& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char*& arg : c.args)
-            if (!arg) arg = too_long.c_str();
         TempDir dir;
         write_text(dir.file("lib"), c.library);
         int code = -1;
-        EXPECT_EQ(run(dir, c.args, &code), c.output);
+        std::string errors;
+        EXPECT_EQ(run(dir, c.args, &code, &errors), c.output);
         EXPECT_EQ(code, c.code);
+        EXPECT_EQ(errors, c.error);
         EXPECT_FALSE(std::filesystem::exists(dir.file("a.fls")) &&
                      std::filesystem::exists(dir.file("a.T510")))
             << "a failed make left both files";
@@ -196,16 +235,81 @@ TEST(FlsMake, AFunctionFileThatCannotBeCreatedStopsTheSplitOnly) {
     // "max" is taken by a directory; a name with a slash would leave the directory.
     std::filesystem::create_directory(dir.file("max"));
     write_text(dir.file("lib"), kLibrary);
-    EXPECT_EQ(run(dir, {"-d", "lib", "lib.fls"}), "Dvide functions fail.Make fls ok.\n");
+    int code = -1;
+    std::string errors;
+    EXPECT_EQ(run(dir, {"-d", "lib", "lib.fls"}, &code, &errors),
+              "Dvide functions fail.Make fls ok.\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors, "flsmake: max exists already and is not replaced\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("min ")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("lib.T510")));
 
     TempDir other;
     write_text(other.file("lib"),
                crlf({"'[COMMON]", "'[END COMMON]", "FUNCTION ../up()", "END FUNCTION"}));
-    EXPECT_EQ(run(other, {"-d", "lib", "lib.fls"}), "Dvide functions fail.Make fls ok.\n");
+    EXPECT_EQ(run(other, {"-d", "lib", "lib.fls"}, &code, &errors),
+              "Dvide functions fail.Make fls ok.\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors, "flsmake: function 1: ../up cannot be a file name\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(other.path()).parent_path() / "up"));
     EXPECT_TRUE(std::filesystem::exists(other.file("comm")));
+
+    // A name is shown with its control characters escaped.
+    TempDir third;
+    write_text(third.file("lib"),
+               crlf({"'[COMMON]", "'[END COMMON]", "FUNCTION \x1b[2J/\t\x7f()", "END FUNCTION"}));
+    EXPECT_EQ(run(third, {"-d", "lib", "lib.fls"}, &code, &errors),
+              "Dvide functions fail.Make fls ok.\n");
+    EXPECT_EQ(errors, "flsmake: function 1: \\x1b[2J/\\t\\x7f cannot be a file name\n");
+}
+
+// The split writes new files only: whatever already has a part's name (a user's
+// .profile, the library itself, a link to a file elsewhere or to nothing yet)
+// stays exactly as it was, and the status and standard error say so.
+TEST(FlsMake, SplitNeverReplacesAnExistingFile) {
+    namespace fs = std::filesystem;
+    const std::string profile = "export PATH=$HOME/bin:$PATH\n";
+    const std::string library =
+        kLibrary + crlf({"FUNCTION .profile()", "END FUNCTION", "FUNCTION lib()", "END FUNCTION"});
+    struct Case {
+        const char* what;
+        const char* name; // the part's name, taken before the split
+        const char* kind; // "file", or a "link" or "dangling" link to a file elsewhere
+        std::string output;
+        std::string error;
+    } cases[] = {
+        {"a dot file", ".profile", "file", "Dvide functions fail.Make fls ok.\n",
+         "flsmake: .profile exists already and is not replaced\n"},
+        {"a link to a file elsewhere", ".profile", "link", "Dvide functions fail.Make fls ok.\n",
+         "flsmake: .profile exists already and is not replaced\n"},
+        {"a link to nothing yet", ".profile", "dangling", "Dvide functions fail.Make fls ok.\n",
+         "flsmake: .profile exists already and is not replaced\n"},
+        {"the common part", "comm", "file", "Dvide functions fail.Make fls ok.\n",
+         "flsmake: comm exists already and is not replaced\n"
+         "flsmake: lib exists already and is not replaced\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir outside, dir;
+        const std::string kind = c.kind;
+        const std::string kept = kind == "file" ? dir.file(c.name) : outside.file("kept");
+        if (kind != "dangling") write_text(kept, profile);
+        if (kind != "file") fs::create_symlink(kept, dir.file(c.name));
+        write_text(dir.file("lib"), library);
+        int code = -1;
+        std::string errors;
+        EXPECT_EQ(run(dir, {"-d", "lib", "lib.fls"}, &code, &errors), c.output);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(errors, c.error);
+        if (kind == "dangling")
+            EXPECT_FALSE(fs::exists(kept)) << "a file made through the link";
+        else
+            EXPECT_EQ(read_text(kept), profile);
+        EXPECT_EQ(read_text(dir.file("lib")), library);
+        EXPECT_EQ(read_text(dir.file("max")),
+                  crlf({"FUNCTION max(a, b)", "  max = a", "END FUNCTION"}));
+        EXPECT_TRUE(fs::exists(dir.file("lib.T510")));
+    }
 }
 
 // The index files are saved through links to the files they name; a device or a
@@ -226,12 +330,15 @@ TEST(FlsMake, SavesThroughLinksAndRefusesWhatIsNoFile) {
     EXPECT_EQ(fs::file_size(dir.file("real/a.fls")), kFlsHeaderSize + 2 * kFlsEntrySize);
     EXPECT_EQ(fs::file_size(dir.file("real/a.T510")), kFlsHeaderSize + 2 * kFlsEntrySize);
 
+    std::string errors;
     fs::create_symlink("/dev/null", dir.file("b.fls"));
-    EXPECT_EQ(run(dir, {"lib", "b.fls"}, &code), "b.fls is not a plain file.\nMake fls fail.\n");
+    EXPECT_EQ(run(dir, {"lib", "b.fls"}, &code, &errors), "Make fls fail.\n");
+    EXPECT_EQ(errors, "flsmake: b.fls is not a plain file\n");
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(fs::is_symlink(dir.file("b.fls")));
     ASSERT_EQ(mkfifo(dir.file("c.T510").c_str(), 0600), 0);
-    EXPECT_EQ(run(dir, {"lib", "c.fls"}, &code), "c.T510 is not a plain file.\nMake fls fail.\n");
+    EXPECT_EQ(run(dir, {"lib", "c.fls"}, &code, &errors), "Make fls fail.\n");
+    EXPECT_EQ(errors, "flsmake: c.T510 is not a plain file\n");
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(fs::is_fifo(dir.file("c.T510")));
 }

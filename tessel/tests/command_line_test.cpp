@@ -158,3 +158,22 @@ TEST(CommandLine, SavesThroughLinksAndRefusesWhatIsNoFile) {
     ASSERT_EQ(lstat(dir.file("device").c_str(), &device), 0);
     EXPECT_TRUE(S_ISLNK(device.st_mode));
 }
+
+// Stored names come from any library: a terminal sees their control characters
+// as escapes, never as commands or line breaks; GB2312 names arrive as UTF-8.
+TEST(CommandLine, ListEscapesControlCharactersInNames) {
+    TempDir dir;
+    std::vector<uint32_t> pixels(4, 0);
+    const std::vector<uint8_t> bitmap = encode_bmp24(2, 2, pixels.data());
+    std::vector<PictureEntry> entries;
+    for (const char* name :
+         {"\x1b]0;owned\x07x.bmp", "two\nlines.bmp", "del\x7f\ttab\r.bmp", "\xD4\xC2\x1b[2J.bmp"})
+        entries.push_back(PictureEntry{name, 0, 0, bitmap});
+    ASSERT_TRUE(write_library(dir.file("odd.rlb"), entries));
+    Outcome listed = run(dir, "--list odd.rlb");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "0001 \\x1b]0;owned\\x07x.bmp\t2x2\ttile 0x0\n"
+                          "0002 two\\nlines.bmp\t2x2\ttile 0x0\n"
+                          "0003 del\\x7f\\ttab\\r.bmp\t2x2\ttile 0x0\n"
+                          "0004 月\\x1b[2J.bmp\t2x2\ttile 0x0\n");
+}
