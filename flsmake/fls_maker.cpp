@@ -4,6 +4,7 @@
 #include "platform/byte_file.h"
 #include "platform/gb2312.h"
 #include "platform/replacing_file.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,22 +37,6 @@ bool variant_path(const std::string& fls_path, std::string& variant, std::string
     }
     variant = fls_path.substr(0, end) + "T510";
     return true;
-}
-
-// A name as a terminal may show it: control characters become visible escapes.
-std::string printable(std::string_view text) {
-    std::string shown;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown += c;
-            continue;
-        }
-        char escape[5];
-        std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-        shown += byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : byte == '\t' ? "\\t" : escape;
-    }
-    return shown;
 }
 
 // A function's name becomes a file of the current directory and nothing else:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/bitmap_decoder.h"
+#include "platform/text.h"
 #include "tessel/library_convert.h"
 #include "tessel/picture_library.h"
 #include "tessel/rlb_file.h"
@@ -30,24 +31,6 @@ int usage() {
 int fail(const std::string& text) {
     std::fprintf(stderr, "tessel: %s\n", text.c_str());
     return EXIT_FAILURE;
-}
-
-// A stored name as a terminal may show it, once converted to UTF-8: control
-// characters become visible escapes, so that a name can neither command the
-// terminal nor break the listing's lines and columns.
-std::string printable(const std::string& text) {
-    std::string shown;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown += c;
-            continue;
-        }
-        char escape[5];
-        std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-        shown += byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : byte == '\t' ? "\\t" : escape;
-    }
-    return shown;
 }
 
 // Opens a library that must exist and be whole; the library reports what is wrong.
