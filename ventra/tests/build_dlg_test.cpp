@@ -1,8 +1,8 @@
 // The build dialog on Qt's offscreen platform, with stand-in tools behind it.
 #include <QApplication>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
 #include "gui/file_filters.h"
+#include "gui/testing/outside_close.h"
 #include "ventra/build_dlg.h"
 #include "ventra/tests/build_fixture.h"
 
@@ -216,28 +217,9 @@ void BuildDlgTest::the_about_box_names_the_version() {
 }
 
 void BuildDlgTest::closing_from_outside_closes_the_context_menu() {
-    QObject timers; // cancels what is still pending when the test ends
-    bool menu_shown = false;
-    bool menu_left_open = false;
-    QTimer::singleShot(0, &timers, [&] {
-        const QPoint at(5, 5);
-        QContextMenuEvent open(QContextMenuEvent::Mouse, at, m_dialog->mapToGlobal(at));
-        QApplication::sendEvent(m_dialog.get(), &open); // in the menu's own loop
-    });
-    QTimer::singleShot(200, &timers, [&] {
-        menu_shown = QApplication::activePopupWidget() != nullptr;
-        m_dialog->close(); // as the window manager closes it
-    });
-    // A menu left open keeps the dialog's loop from ending; this ends the test.
-    QTimer::singleShot(3000, &timers, [&] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            menu_left_open = true;
-            popup->close();
-        }
-    });
-    m_dialog->exec();
-    QVERIFY(menu_shown);
-    QVERIFY(!menu_left_open);
+    const OutsideClose closed = close_from_outside_with_menu_open(*m_dialog, QPoint(5, 5));
+    QVERIFY(closed.menu_shown);
+    QVERIFY(!closed.menu_left_open);
 }
 
 QTEST_MAIN(BuildDlgTest)

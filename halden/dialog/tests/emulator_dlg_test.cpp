@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "gui/file_filters.h"
+#include "gui/testing/outside_close.h"
 #include "halden/device/device_state.h"
 #include "halden/device/handover.h"
 #include "halden/device/keys.h"
@@ -137,7 +138,8 @@ void EmulatorDlgTest::compile_says_why_and_warns() {
     QCOMPARE(edit(IDC_MESSAGE)->toolTip(), QStringLiteral("QUIT 是保留字，不能用作变量名"));
 
     compile("A$ = \"x\"\nIF A$ = \"q\" THEN PRINT 1\nEND\n");
-    const QString warning = QStringLiteral("第2行:IF 条件里的引号文字会被转成大写：\"q\" 比较的是 \"Q\"");
+    const QString warning =
+        QStringLiteral("第2行:IF 条件里的引号文字会被转成大写：\"q\" 比较的是 \"Q\"");
     QCOMPARE(message(), QStringLiteral("编译成功!  警告 1 条：") + warning);
     QVERIFY(!m_dialog->message_is_error());
     QCOMPARE(edit(IDC_MESSAGE)->toolTip(), warning);
@@ -655,28 +657,9 @@ void EmulatorDlgTest::closing_does_not_wait_for_a_delay() {
 }
 
 void EmulatorDlgTest::closing_from_outside_closes_the_context_menu() {
-    QObject timers; // cancels what is still pending when the test ends
-    bool menu_shown = false;
-    bool menu_left_open = false;
-    QTimer::singleShot(0, &timers, [&] {
-        const QPoint at(20, 20);
-        QContextMenuEvent open(QContextMenuEvent::Mouse, at, m_dialog->mapToGlobal(at));
-        QApplication::sendEvent(m_dialog.get(), &open); // in the menu's own loop
-    });
-    QTimer::singleShot(200, &timers, [&] {
-        menu_shown = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
-        m_dialog->close(); // as the window manager closes it
-    });
-    // A menu left open keeps the dialog's loop from ending; this ends the test.
-    QTimer::singleShot(3000, &timers, [&] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            menu_left_open = true;
-            popup->close();
-        }
-    });
-    m_dialog->exec();
-    QVERIFY(menu_shown);
-    QVERIFY(!menu_left_open);
+    const OutsideClose closed = close_from_outside_with_menu_open(*m_dialog, QPoint(20, 20));
+    QVERIFY(closed.menu_shown);
+    QVERIFY(!closed.menu_left_open);
     QVERIFY(!QApplication::activePopupWidget());
 }
 
