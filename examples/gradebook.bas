@@ -115,8 +115,8 @@ SUB SHOWSTATS()
   PRINT "平均 "; TOTAL / COUNT
   PRINT "最高 "; HIGH
   PRINT "最低 "; LOW
-  REM 右半屏画柱子：每人 6 点高，底边在第 90 行
-  LINE(80, 90, 159, 90)
+  REM 右半屏画柱子：每人 6 点高，底边在第 90 行；横线竖线最多画到第 158 列
+  LINE(80, 90, 158, 90)
   FOR B = 0 TO 4
     X = 84 + B * 15
     IF BANDS(B) > 0 THEN FILLRECT(X, 90 - BANDS(B) * 6, X + 9, 90)
