@@ -19,7 +19,8 @@ def main(argv):
     if len(argv) < 5:
         print(__doc__)
         return 2
-    zqasm, simvm, source, line = argv[1:5]
+    zqasm, simvm, source = (os.path.abspath(a) for a in argv[1:4])
+    line = argv[4]
     with tempfile.TemporaryDirectory() as tmp:
         for name in argv[5:]:
             shutil.copy(name, tmp)
