@@ -1,6 +1,6 @@
 REM 打砖块：左右键移动挡板，把球弹回去打掉上面的砖块
 REM 球每收到一次定时器的“滴答”（GETKEY 返回 135）走一步；三个球用完或砖块打光就结束
-REM keys: {ENTER}{TICKS:30}{LEFT}{LEFT}{TICKS:40}{RIGHT}{RIGHT}{RIGHT}{TICKS:80}{ENTER}
+REM keys: {ENTER}{TICKS:30}{LEFT}{LEFT}{TICKS:40}{RIGHT}{RIGHT}{RIGHT}{TICKS:60}{ENTER}{TICKS:40}{ENTER}{TICKS:60}{ENTER}
 REM screen: breakout.png
 REM 定时器靠 {TICKS:N} 才能在测试里一步步走；simvm --run 还不接受 {TICKS:N}
 REM only: halden
@@ -76,9 +76,18 @@ WHILE LIVES > 0 AND LEFTOVER > 0
       IF NX > PX + PW * 2 / 3 THEN DX = 2
     END IF
     IF NY > 94 THEN
-      REM 球掉下去了，少一个球，从中间重新发
+      REM 球掉下去了，少一个球；还有球就等玩家按键，再从中间重新发
       DEC LIVES
       STATUS()
+      IF LIVES > 0 THEN
+        LOCATE(4, 6)
+        PRINT "按任意键发球"
+        REM 等待时定时器照样滴答，滴答（135）不算按键
+        DO
+          K = GETKEY()
+        LOOP UNTIL K <> 135
+        CLSPART(40, 48, 140, 63)
+      END IF
       NX = 78
       NY = 60
       DY = -2
