@@ -1,12 +1,19 @@
 REM 猜数字：上下键改数，确认键提交，七次之内猜中 1 到 99 之间的数
+REM 每猜一次都说大了还是小了；用 RND 出题，所以每局的答案都不一样
+REM 答案是随机的，测试只按到第一次提交之前
+REM keys: {UP}{UP}{DOWN}{UP}
+REM end: code 125
+REM screen: guess.png
 DECLARE FUNCTION ASKNUMBER(LOW, HIGH)
 DECLARE SUB SHOWHINT(DIFF)
+REM 主程序和过程都要用的变量放进 COMMON SHARED
 COMMON SHARED TRIES, LASTGUESS
 CONST MAXTRIES = 7
 CONST TITLE$ = "猜数字游戏"
 CLS
 LOCATE(1, 5)
 PRINT TITLE$
+REM RND(99) 给出 0 到 98，加 1 就是 1 到 99
 SECRET = RND(99) + 1
 TRIES = 0
 LASTGUESS = 50
@@ -32,6 +39,7 @@ K = GETKEY()
 END
 
 REM 上键加一，下键减一，确认键交出所选的数；从上一次猜的数开始
+REM GETKEY 的键码：上 128，下 129，确认 13
 FUNCTION ASKNUMBER(LOW, HIGH)
   N = LASTGUESS
   CHOSEN = 0
@@ -52,6 +60,7 @@ FUNCTION ASKNUMBER(LOW, HIGH)
   ASKNUMBER = N
 END FUNCTION
 
+REM DIFF 是猜的数减答案：正数说明猜大了
 SUB SHOWHINT(DIFF)
   LOCATE(4, 1)
   IF DIFF > 0 THEN

@@ -1,6 +1,10 @@
 REM 图形演示：折线、方框、圆、星形和图片，按任意键结束
+REM 底下一排点一直往右走（每半秒一个），直到按下一个键
+REM keys: a
+REM screen: shapes.png
 DECLARE SUB STAR(X, Y, R)
 DECLARE FUNCTION CLAMP(V, LOW, HIGH)
+REM 8 × 8 的笑脸图片表：12 个字节的表头（宽 8、高 8），然后每行一个字节
 CONST SMILE!() = {0x00, 0x08, 0x00, 0x08, \
   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, \
   0x3c, 0x42, 0xa5, 0x81, \
@@ -21,6 +25,7 @@ CIRCLE(90, 65, 20)
 FILLCIRCLE(90, 65, 6)
 STAR(135, 65, 12)
 PUTPCT(64, 44, 8, 8, SMILE)
+REM KEYDETECT 只看有没有键，不把键取走；DELAY(50) 停 50 × 10 毫秒
 X = 0
 WHILE KEYDETECT() = 0
   PSET(CLAMP(X, 0, 159), 94, 1)
@@ -28,6 +33,7 @@ WHILE KEYDETECT() = 0
   IF X > 159 THEN X = 0
   DELAY(50)
 WEND
+REM 按了键：整屏反色，再用 GETKEY 把那个键取走
 LCDREVERSE(0, 0, 159, 95)
 K = GETKEY()
 END
@@ -41,6 +47,7 @@ SUB STAR(X, Y, R)
   NEXT A
 END SUB
 
+REM 把 V 限制在 LOW 到 HIGH 之间
 FUNCTION CLAMP(V, LOW, HIGH)
   CLAMP = V
   IF V < LOW THEN CLAMP = LOW

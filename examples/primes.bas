@@ -1,0 +1,70 @@
+REM 质数表：用“埃拉托色尼筛法”找出 2 到 1000 之间的质数，一页一页翻看
+REM 下翻页键看下一页，上翻页键看上一页，确认键看统计，Esc 退出
+REM keys: {PGDN}{PGDN}{PGUP}{ENTER}
+REM end: code 125
+REM screen: primes.png
+DECLARE SUB SHOWPAGE(FIRST)
+CONST LIMIT = 1000
+CONST PERPAGE = 20
+REM SIEVE(N) 为 0 表示 N 还可能是质数；PRIMES 按顺序存找到的质数
+DIM SIEVE(1000)
+DIM SHARED PRIMES(199)
+COMMON SHARED COUNT
+
+CLS
+PRINT "正在筛..."
+FOR N = 0 TO LIMIT
+  SIEVE(N) = 0
+NEXT N
+REM 从 2 开始，每找到一个质数，就把它的倍数都划掉；
+REM 只要筛到 31（31 × 31 = 961，32 × 32 已超过 1000）
+FOR N = 2 TO 31
+  IF SIEVE(N) = 0 THEN
+    FOR M = N * N TO LIMIT STEP N
+      SIEVE(M) = 1
+    NEXT M
+  END IF
+NEXT N
+COUNT = 0
+FOR N = 2 TO LIMIT
+  IF SIEVE(N) = 0 THEN
+    PRIMES(COUNT) = N
+    INC COUNT
+  END IF
+NEXT N
+
+FIRST = 0
+DO
+  SHOWPAGE(FIRST)
+  K = GETKEY()
+  IF K = 133 AND FIRST + PERPAGE < COUNT THEN FIRST = FIRST + PERPAGE
+  IF K = 132 AND FIRST > 0 THEN FIRST = FIRST - PERPAGE
+LOOP UNTIL K = 13
+
+REM 统计：质数的个数，最大的一个，和每一百个数里有几个质数（画成柱子）
+CLS
+PRINT "1000 以内 "; COUNT; " 个"
+PRINT "最大 "; PRIMES(COUNT - 1)
+FOR H = 0 TO 9
+  C = 0
+  FOR I = 0 TO COUNT - 1
+    IF PRIMES(I) / 100 = H THEN INC C
+  NEXT I
+  FILLRECT(4 + H * 15, 92 - C * 2, 13 + H * 15, 92)
+NEXT H
+LINE(0, 93, 158, 93)
+K = GETKEY()
+END
+
+REM 一页 20 个，每行 4 个，占满前 5 行；第 6 行是页码
+SUB SHOWPAGE(FIRST)
+  CLS
+  FOR I = FIRST TO FIRST + PERPAGE - 1
+    IF I >= COUNT THEN EXIT FOR
+    R = (I - FIRST) / 4
+    C = (I - FIRST) MOD 4
+    SYSPRTSTRG(C * 40, R * 16, PRIMES(I))
+  NEXT I
+  LOCATE(6, 1)
+  PRINT "第 "; FIRST / PERPAGE + 1; " 页 翻页/确认";
+END SUB
