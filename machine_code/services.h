@@ -48,7 +48,7 @@
 
 // Group B (svb): results in registers, strings, files or on the screen. 8 tells
 // how a Quillo program ended (its end code and where), 9 is the message line,
-// where a Quillo program's XPRINT goes.
+// where a Quillo program's XPRINT goes, 28 waits for input at most so long.
 #define ZQ_SERVICES_B(X)                                                                           \
     X(0, WRITE_INTEGER_LINE, WriteIntegerLine)                                                     \
     X(1, WRITE_STRING_LINE, WriteStringLine)                                                       \
@@ -76,6 +76,7 @@
     X(25, GET_PIXEL, ServiceGetPixel)                                                              \
     X(26, DELETE_PICTURE, ServiceDeletePicture)                                                    \
     X(27, PAUSE, Pause)                                                                            \
+    X(28, WAIT_INPUT, ServiceWaitInput)                                                            \
     X(32, SEED_RANDOM, SeedRandom)                                                                 \
     X(33, NEXT_RANDOM, NextRandom)                                                                 \
     X(34, KEY_HELD, ServiceKeyHeld)                                                                \
