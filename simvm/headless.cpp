@@ -10,6 +10,7 @@
 #include "platform/sleep_time.h"
 #include "platform/worker_thread.h"
 #include "simvm/console.h"
+#include "simvm/counted_time.h"
 #include "simvm/event_queue.h"
 #include "simvm/key_script.h"
 #include "simvm/lcd_link.h"
@@ -177,6 +178,9 @@ int RunHeadless(const HeadlessOptions& options) {
         return false;
     });
 
+    // A script with {TICKS:N} runs on counted time, in place of the feeder above.
+    const bool counted = CountsTicks(keys);
+    if (counted) BeginCountedTime(keys);
     ResetProgramEnd();
     SimRun.ProgramPath = options.Program;
     SimRun.WaitAtEnd = false;
@@ -202,6 +206,7 @@ int RunHeadless(const HeadlessOptions& options) {
     if (!options.Screen.empty() && !WriteScreen(options.Screen))
         std::fprintf(stderr, "simvm: cannot write %s%s\n", options.Screen.c_str(),
                      leads_to_no_plain_file(options.Screen) ? ": not a plain file" : "");
+    if (counted) EndCountedTime();
     SetQueueFeeder(std::move(previousFeeder));
     SetFrameSink(std::move(previousFrames));
     SetConsoleSink(std::move(previousConsole));

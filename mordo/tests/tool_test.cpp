@@ -360,3 +360,39 @@ TEST_F(Tools, BuildsAreReproducible) {
     EXPECT_EQ(files[0], files[1]);
 }
 } // namespace
+
+namespace {
+// On counted time a polling game replays alike: every run, on both paths, the
+// same message lines and the same last screen.
+TEST_F(Tools, PollingGameReplaysAlikeOnCountedTime) {
+    write("g.bas", "X = 40\nTIMEROPEN(2)\nDO\nIF KEYDETECT() THEN\nK = GETKEY()\n"
+                   "IF K = 130 THEN X = X + 8\nIF K = 131 THEN X = X - 8\nXPRINT K; X\n"
+                   "END IF\nCLS\nBOX(X, 40, X + 10, 50)\nDELAY(3)\nLOOP\nEND\n");
+    ASSERT_EQ(run(HALDEN_PROGRAM, {"--compile", "g.bas", "g.bsc"}).status, 0);
+    ASSERT_EQ(run(QUILLO_PROGRAM, {"g.bas"}).status, 0);
+    ASSERT_EQ(run(MORDO_PROGRAM, {"g.obj", "g.bin"}).status, 0);
+    const std::string keys = "{TICKS:2}{RIGHT}{TICKS:5}{RIGHT}{LEFT}{WAIT:20}{RIGHT}{ESC}";
+    std::string lines, screen;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* path : {"halden", "simvm"}) {
+            SCOPED_TRACE(std::string(path) + " round " + std::to_string(round));
+            const bool halden = path == std::string("halden");
+            ProcessResult r = halden ? run(HALDEN_PROGRAM, {"--run", "g.bsc", "--keys", keys,
+                                                            "--screen", "s.png", "--timeout", "20"})
+                                     : run(SIMVM_PROGRAM, {"--run", "g.bin", "--keys", keys,
+                                                           "--screen", "s.png", "--timeout", "20"});
+            EXPECT_EQ(r.status, 0);
+            std::string out = r.output;
+            // simvm's own end line after the program's.
+            const std::string end = "\n程序运行结束，按任意键退出！\n";
+            if (!halden && out.size() >= end.size() &&
+                out.compare(out.size() - end.size(), end.size(), end) == 0)
+                out.erase(out.size() - end.size());
+            if (lines.empty()) lines = out, screen = read_text(m_dir.file("s.png"));
+            EXPECT_EQ(out, lines);
+            EXPECT_EQ(read_text(m_dir.file("s.png")), screen);
+        }
+    }
+    EXPECT_EQ(lines, "135;40\n130;48\n135;48\n130;56\n131;48\n135;48\n130;56\n");
+}
+} // namespace
