@@ -64,15 +64,36 @@ void bi_getkey() {
     g_status = key.code == FKEY_ESC ? STATUS_END : STATUS_KEY_ENDED;
 }
 
+// On counted time a look at the keys that finds none is a wait: the program
+// sleeps until the script's next step brings a key or a new tick (or the run
+// is stopped), as in a key wait. A tick already waiting does not end it: the
+// look does not read ticks.
+void counted_wait() {
+    if (!g_countedTime.load() || !g_mayWait) return;
+    const uint32_t ticks = g_timerTicks.load();
+    g_countedWaiting = true;
+    while (g_runState.load() != RUN_IDLE && key_count() == 0 && g_timerTicks.load() == ticks)
+        wait_signal();
+    g_countedWaiting = false;
+}
+
 void bi_keydetect() {
-    put_num(read_addr(), key_count() > 0 ? 1 : 0);
+    uint8_t* d = read_addr();
+    if (g_status != STATUS_RUNNING) return;
+    if (key_count() == 0) counted_wait();
+    put_num(d, key_count() > 0 ? 1 : 0);
 }
 
 // A stop ends the sleep early: a program in a long DELAY must not hold up a
-// window that closes and waits for the run to end.
+// window that closes and waits for the run to end. On counted time DELAY takes
+// no time of its own; with nothing to read it is a wait.
 void bi_delay() {
     uint8_t n = uint8_t(read_num());
     if (g_status != STATUS_RUNNING || !g_mayWait) return;
+    if (g_countedTime.load()) {
+        if (key_count() == 0) counted_wait();
+        return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(n * 10u);
     for (auto now = std::chrono::steady_clock::now(); now < deadline && g_runState != RUN_IDLE;
          now = std::chrono::steady_clock::now())

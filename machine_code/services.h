@@ -46,8 +46,9 @@
     X(38, FIND, Find)                                                                              \
     X(39, STRING_LENGTH_SIMPLE, StringLengthSimple)
 
-// Group B (svb): results in registers, strings, files or on the screen. 9 is
-// the message line, where a Quillo program's XPRINT goes.
+// Group B (svb): results in registers, strings, files or on the screen. 8 tells
+// how a Quillo program ended (its end code and where), 9 is the message line,
+// where a Quillo program's XPRINT goes, 28 waits for input at most so long.
 #define ZQ_SERVICES_B(X)                                                                           \
     X(0, WRITE_INTEGER_LINE, WriteIntegerLine)                                                     \
     X(1, WRITE_STRING_LINE, WriteStringLine)                                                       \
@@ -55,6 +56,7 @@
     X(3, WRITE_INTEGER, WriteInteger)                                                              \
     X(4, WRITE_CHARACTER, WriteCharacter)                                                          \
     X(5, WRITE_FLOAT, WriteFloat)                                                                  \
+    X(8, PROGRAM_END, ServiceProgramEnd)                                                           \
     X(9, MESSAGE_LINE, WriteMessageLine)                                                           \
     X(10, READ_INTEGER, ServiceReadInteger)                                                        \
     X(11, READ_STRING, ServiceReadString)                                                          \
@@ -74,6 +76,7 @@
     X(25, GET_PIXEL, ServiceGetPixel)                                                              \
     X(26, DELETE_PICTURE, ServiceDeletePicture)                                                    \
     X(27, PAUSE, Pause)                                                                            \
+    X(28, WAIT_INPUT, ServiceWaitInput)                                                            \
     X(32, SEED_RANDOM, SeedRandom)                                                                 \
     X(33, NEXT_RANDOM, NextRandom)                                                                 \
     X(34, KEY_HELD, ServiceKeyHeld)                                                                \

@@ -1,10 +1,36 @@
 #include "mordo/link.h"
 
+#include <map>
+
 #include "machine_code/service_constants.h"
 #include "mordo/runtime_sources.h"
 #include "platform/paths.h"
 #include "quillo/object_file.h"
 #include "zqasm/zqasm.h"
+
+namespace {
+// The object's line rows at their machine addresses. The generated code ends
+// where the image of the intermediate code (q_img) begins; the runtime behind
+// it belongs to no line.
+ProgramLines program_lines(const ObjectFile& object, const Assembly& assembly,
+                           const std::vector<uint8_t>& program) {
+    ProgramLines table;
+    std::map<uint32_t, uint16_t> at;
+    for (const auto& [label, line] : object.lines) {
+        auto symbol = assembly.symbols.find(label);
+        if (symbol != assembly.symbols.end()) at[symbol->second] = uint16_t(line);
+    }
+    auto code_end = assembly.symbols.find("q_img");
+    if (at.empty() || code_end == assembly.symbols.end()) return table;
+    at.erase(at.lower_bound(code_end->second), at.end());
+    at[code_end->second] = 0;
+    for (const auto& [address, line] : at)
+        table.Marks.push_back({address, line});
+    table.ProgramSize = uint32_t(program.size());
+    table.ProgramChecksum = ProgramChecksum(program.data(), program.size());
+    return table;
+}
+} // namespace
 
 LinkResult link_object(const std::string& object_text) {
     LinkResult result;
@@ -36,5 +62,6 @@ LinkResult link_object(const std::string& object_text) {
         return result;
     }
     result.program = program_file(assembly.image);
+    result.lines = program_lines(object, assembly, result.program);
     return result;
 }

@@ -77,5 +77,15 @@ int main(int argc, char** argv) {
     case SaveError::cannot_write:
         return fail("不能写入 " + target);
     }
+    // The line table beside the program; without one simvm names no line. A
+    // table that cannot be written costs only that.
+    const std::string lines_path = ProgramLinesPath(target);
+    if (linked.lines.Marks.empty()) {
+        remove_saved_file(lines_path);
+    } else {
+        const std::string lines = ProgramLinesText(linked.lines);
+        if (save_whole_file(lines_path, lines.data(), lines.size()) != SaveError::none)
+            std::fprintf(stderr, "Mordo: 不能写入 %s\n", lines_path.c_str());
+    }
     return EXIT_SUCCESS;
 }

@@ -82,9 +82,7 @@ private:
 std::string Generator::at(uint32_t pos) const {
     auto it = std::lower_bound(m_positions.begin(), m_positions.end(), pos);
     if (it == m_positions.end()) return "rt_fall_off";
-    char name[16];
-    std::snprintf(name, sizeof name, "L%X", unsigned(*it));
-    return name;
+    return code_label(*it);
 }
 
 // The frame's base into reg; only R7 and reg change. The frame left is the
@@ -732,7 +730,7 @@ void Generator::translate(const Instruction& in) {
         return;
     case OP_STOP:
     case OP_ENDPROG:
-        line("jmp #rt_bad_instruction");
+        line("call #rt_bad_instruction"); // the call tells the runtime where
         return;
     default:
         operator_code(in);
@@ -830,7 +828,7 @@ DeviceCode Generator::run() {
         translate(in);
     }
     label("rt_fall_off");
-    line("jmp #rt_bad_instruction");
+    line("call #rt_bad_instruction");
     // The intermediate image itself: constants, DATA and tables are read from it
     // at their code addresses.
     m_out += "q_img:\n";
@@ -848,6 +846,12 @@ DeviceCode Generator::run() {
 }
 
 } // namespace
+
+std::string code_label(uint32_t pos) {
+    char name[16];
+    std::snprintf(name, sizeof name, "L%X", unsigned(pos));
+    return name;
+}
 
 DeviceCode generate_device_code(const std::vector<uint8_t>& bsc) {
     Generator g(bsc);

@@ -14,3 +14,7 @@ struct DeviceCode {
 };
 
 DeviceCode generate_device_code(const std::vector<uint8_t>& bsc);
+
+// The label of the device code of the intermediate instruction at pos (an
+// offset in the image); the object's line rows name code by it.
+std::string code_label(uint32_t pos);

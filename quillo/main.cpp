@@ -19,6 +19,7 @@
 #include "platform/show_message.h"
 #include "platform/temp_directory.h"
 #include "quillo/device_codegen.h"
+#include "quillo/line_labels.h"
 #include "quillo/object_file.h"
 
 namespace {
@@ -117,7 +118,10 @@ int main(int argc, char** argv) {
         remove_saved_file(object);
         return fail(code.error);
     }
-    std::string text = write_object_text({base_name(source), code.assembly});
+    ObjectFile object_file{base_name(source), {}, code.assembly};
+    for (const ObjectLine& row : object_lines(bsc, g_lineTable.marks))
+        object_file.lines.push_back({row.label, row.line});
+    std::string text = write_object_text(object_file);
     switch (save_whole_file(object, text.data(), text.size())) {
     case SaveError::none:
         break;

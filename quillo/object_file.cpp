@@ -1,6 +1,7 @@
 #include "quillo/object_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@ std::string write_object_text(const ObjectFile& object) {
     std::string name;
     for (char c : object.source_name)
         if (c != '\n' && c != '\r') name += c;
-    return std::string(OBJECT_MAGIC) + "\nsource " + name + "\n" + OBJECT_HEADER_END + "\n" +
-           object.assembly;
+    std::string text = std::string(OBJECT_MAGIC) + "\nsource " + name + "\n";
+    for (const auto& [label, line] : object.lines)
+        text += "line " + label + " " + std::to_string(line) + "\n";
+    return text + OBJECT_HEADER_END + "\n" + object.assembly;
 }
 
 bool read_object_text(const std::string& text, ObjectFile& object, std::string& error) {
@@ -33,6 +36,14 @@ bool read_object_text(const std::string& text, ObjectFile& object, std::string& 
         at = end + 1;
         if (line == OBJECT_HEADER_END) break;
         if (line.rfind("source ", 0) == 0) object.source_name = line.substr(7);
+        if (line.rfind("line ", 0) == 0) {
+            // A row that does not read is left out: it only costs a line number.
+            size_t blank = line.rfind(' ');
+            char* end = nullptr;
+            long number = std::strtol(line.c_str() + blank + 1, &end, 10);
+            if (blank > 5 && *end == '\0' && number > 0 && number <= 65535)
+                object.lines.push_back({line.substr(5, blank - 5), int(number)});
+        }
     }
     object.assembly = text.substr(at);
     return true;

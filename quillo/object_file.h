@@ -3,13 +3,17 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 inline constexpr char OBJECT_MAGIC[] = "QUILLO-OBJECT 1";
 inline constexpr char OBJECT_HEADER_END[] = "---";
 
 struct ObjectFile {
     std::string source_name; // the source file's name, UTF-8
-    std::string assembly;    // zqasm text (UTF-8)
+    // Where source lines start: a label of the assembly and the line's number.
+    std::vector<std::pair<std::string, int>> lines;
+    std::string assembly; // zqasm text (UTF-8)
 };
 
 std::string write_object_text(const ObjectFile& object);

@@ -8,12 +8,17 @@
 #include "simvm/parse_decimal.h"
 #include "simvm/string_table.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
 namespace {
+
+using milliseconds_t = std::chrono::milliseconds;
 
 Event g_entries[kQueueSize];
 int g_read = 0;
@@ -21,7 +26,12 @@ int g_write = 0;
 Lock g_lock;
 AutoResetEvent g_signal;
 QueueFeeder g_feeder;
+InputWaiter g_inputWaiter;
 thread_local bool g_waiting = false;
+// Input arriving wakes WaitInput; timer ticks do not.
+std::mutex g_inputLock;
+std::condition_variable g_inputArrived;
+uint64_t g_inputSerial = 0;
 
 uint8_t g_keys[kKeyBufferSize];
 uint16_t g_keyRead = 0;
@@ -68,10 +78,31 @@ void QueueInit() {
 }
 
 void QueuePut(uint32_t message, uint32_t wparam, uint32_t lparam) {
-    ScopedLock hold(g_lock);
-    g_entries[g_write] = Event{message, wparam, lparam};
-    g_write = (g_write + 1) % kQueueSize;
-    g_signal.set();
+    {
+        ScopedLock hold(g_lock);
+        // A tick while one is still unread adds nothing a reader could tell
+        // apart, and a full queue keeps what it holds: unread ticks must not
+        // push keys out (a program that waits for input leaves ticks unread),
+        // and a write that caught up with the reader would empty the queue.
+        bool tick_unread = false;
+        if (message == kTimer)
+            for (int i = g_read; i != g_write && !tick_unread; i = (i + 1) % kQueueSize)
+                tick_unread = g_entries[i].Message == kTimer;
+        const int next = (g_write + 1) % kQueueSize;
+        if (tick_unread || next == g_read) {
+            g_signal.set();
+            return;
+        }
+        g_entries[g_write] = Event{message, wparam, lparam};
+        g_write = next;
+        g_signal.set();
+    }
+    if (message == kTimer) return;
+    {
+        std::lock_guard<std::mutex> hold(g_inputLock);
+        ++g_inputSerial;
+    }
+    g_inputArrived.notify_all();
 }
 
 bool QueueGet(Event& event) {
@@ -222,6 +253,39 @@ uint8_t NextKey() {
     return KeyBufferGet();
 }
 } // namespace
+
+InputWaiter SetInputWaiter(InputWaiter waiter) {
+    return std::exchange(g_inputWaiter, std::move(waiter));
+}
+
+bool WaitInput(uint32_t milliseconds, bool waits) {
+    if (g_inputWaiter) return g_inputWaiter(milliseconds, waits);
+    // The deadline on the millisecond clock the program reads its time from, so
+    // that a wait up to its next timer tick ends when that tick is due.
+    using namespace std::chrono;
+    const auto start = duration_cast<milliseconds_t>(steady_clock::now().time_since_epoch());
+    const steady_clock::time_point deadline(start + milliseconds_t(milliseconds));
+    const bool forever = milliseconds == kWaitForever;
+    for (;;) {
+        // A feeder that holds keys back ({WAIT:MS}) must not outsleep a deadline:
+        // only a wait without one is handed to it as a wait.
+        if (g_feeder && !g_feeder(waits && forever)) return false;
+        std::unique_lock<std::mutex> hold(g_inputLock);
+        const uint64_t seen = g_inputSerial;
+        hold.unlock();
+        if (QueueInputCount() > 0) return true;
+        if (!waits || (!forever && steady_clock::now() >= deadline)) return false;
+        // A feeder may still hand a key over later: look again now and then.
+        auto until = steady_clock::now() + milliseconds_t(g_feeder ? 5 : 1000);
+        if (!forever && deadline < until) until = deadline;
+        hold.lock();
+        g_inputArrived.wait_until(hold, until, [seen] { return g_inputSerial != seen; });
+    }
+}
+
+void ServiceWaitInput(uint32_t) {
+    Machine.R[7] = WaitInput(Machine.R[7], Machine.R[6] != 0) ? 1 : 0;
+}
 
 void ServiceNextKeyString(uint32_t) {
     const uint8_t k = NextKey();

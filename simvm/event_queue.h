@@ -64,6 +64,17 @@ private:
     bool m_previous;
 };
 
+// Waits until input (an event other than a timer tick) is queued or
+// `milliseconds` have passed on the millisecond clock (kWaitForever: no limit);
+// true when input is queued. With `waits` false it only looks, at once. The
+// feeder is asked first, as QueueGet asks it.
+constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+bool WaitInput(uint32_t milliseconds, bool waits);
+// A run on counted time puts its own wait in place of WaitInput's: the script
+// takes its steps there. nullptr puts the clock's back; returns the previous.
+using InputWaiter = std::function<bool(uint32_t milliseconds, bool waits)>;
+InputWaiter SetInputWaiter(InputWaiter waiter);
+
 void ServiceReadInteger(uint32_t);    // 10
 void ServiceReadString(uint32_t);     // 11
 void ServiceReadFloat(uint32_t);      // 12
@@ -71,3 +82,4 @@ void ServiceKeyHeld(uint32_t);        // 34
 void ServiceWaitKeyOrClick(uint32_t); // 39
 void ServiceNextKeyString(uint32_t);  // 45
 void ServiceNextKey(uint32_t);        // 46
+void ServiceWaitInput(uint32_t);      // 28: R7 milliseconds, R6 0 only looks; R7 <- 1 input

@@ -1,5 +1,7 @@
 #include "simvm/headless.h"
 
+#include "machine_code/program_lines.h"
+#include "platform/byte_file.h"
 #include "platform/gb2312.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -8,11 +10,14 @@
 #include "platform/sleep_time.h"
 #include "platform/worker_thread.h"
 #include "simvm/console.h"
+#include "simvm/counted_time.h"
 #include "simvm/event_queue.h"
 #include "simvm/key_script.h"
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
+#include "simvm/machine_loop.h"
 #include "simvm/mem_vct.h"
+#include "simvm/program_end.h"
 #include "simvm/quillo_folder.h"
 #include "simvm/sim_main.h"
 #include "simvm/sim_window.h"
@@ -74,6 +79,36 @@ bool WriteScreen(const std::string& path) {
     return write_png_file(path, image);
 }
 
+// The run's exit status, and its reason on standard error: halden's end code
+// and end text, the text after "第N行:" when the program's line table names the
+// place; a machine fault; keys used up.
+int ReportEnd(const std::string& program) {
+    if (SimRun.Status == kExitNoKeyLeft) {
+        std::fprintf(stderr, "simvm: keys ran out while the program waited for a key\n");
+        return kExitNoKeyLeft;
+    }
+    if (SimRun.Status != 0) return SimRun.Status;
+    if (SimRun.Fault != MachineFault::None) {
+        std::fprintf(stderr, "simvm: machine fault at 0x%06X: %s\n", unsigned(SimRun.FaultOffset),
+                     MachineFaultText(SimRun.Fault));
+        return kExitMachineFault;
+    }
+    const ProgramEndRecord end = ProgramEnd();
+    if (!end.Told) return 0;
+    if (!end.Text.empty()) {
+        std::vector<uint8_t> bytes;
+        ProgramLines lines;
+        int line = 0;
+        if (end.Site != 0 && read_whole_file(program, bytes) &&
+            LoadProgramLines(program, bytes, lines))
+            line = LineOfAddress(lines, end.Site);
+        std::string text = gb2312_to_utf8_lossy(end.Text);
+        if (line > 0) text = "第" + std::to_string(line) + "行:" + text;
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    return end.Code;
+}
+
 } // namespace
 
 void InstallStdoutConsole() {
@@ -99,8 +134,11 @@ int RunHeadless(const HeadlessOptions& options) {
         return 1;
     }
     StdoutConsole& console = g_stdoutConsole;
-    ConsoleSink previousConsole =
-        SetConsoleSink([](std::string_view text) { g_stdoutConsole.Write(text); });
+    // Keys used up: the run was stopped, and simvm's end message, which says the
+    // program ended, is left out.
+    ConsoleSink previousConsole = SetConsoleSink([](std::string_view text) {
+        if (SimRun.Status != kExitNoKeyLeft) g_stdoutConsole.Write(text);
+    });
     FrameSink previousFrames = SetFrameSink([](const PixelBuffer& frame) {
         if (SimRun.Ended) return;
         std::lock_guard<std::mutex> hold(g_frameLock);
@@ -135,11 +173,15 @@ int RunHeadless(const HeadlessOptions& options) {
             return true;
         }
         if (!waiting) return true;
-        SimRun.Status = 125;
+        SimRun.Status = kExitNoKeyLeft;
         Machine.Halt = 1;
         return false;
     });
 
+    // A script with {TICKS:N} runs on counted time, in place of the feeder above.
+    const bool counted = CountsTicks(keys);
+    if (counted) BeginCountedTime(keys);
+    ResetProgramEnd();
     SimRun.ProgramPath = options.Program;
     SimRun.WaitAtEnd = false;
     LcdVctInit();
@@ -164,10 +206,11 @@ int RunHeadless(const HeadlessOptions& options) {
     if (!options.Screen.empty() && !WriteScreen(options.Screen))
         std::fprintf(stderr, "simvm: cannot write %s%s\n", options.Screen.c_str(),
                      leads_to_no_plain_file(options.Screen) ? ": not a plain file" : "");
+    if (counted) EndCountedTime();
     SetQueueFeeder(std::move(previousFeeder));
     SetFrameSink(std::move(previousFrames));
     SetConsoleSink(std::move(previousConsole));
     LcdVctRelease();
     MemVctRelease();
-    return SimRun.Status;
+    return ReportEnd(options.Program);
 }

@@ -69,6 +69,13 @@ bool Named(const std::string& name, ScriptKey& key) {
         key.WaitMs = ms;
         return true;
     }
+    unsigned ticks = 0;
+    if (std::sscanf(name.c_str(), "TICKS:%u%n", &ticks, &used) == 1 &&
+        size_t(used) == name.size() && name[6] >= '0' && name[6] <= '9' && ticks <= 86400000) {
+        key.TicksStep = true;
+        key.Ticks = ticks;
+        return true;
+    }
     return false;
 }
 
@@ -115,4 +122,10 @@ bool ParseKeyScript(const std::string& script, std::vector<ScriptKey>& keys, std
         keys.push_back(std::move(key));
     }
     return true;
+}
+
+bool CountsTicks(const std::vector<ScriptKey>& keys) {
+    for (const ScriptKey& key : keys)
+        if (key.TicksStep) return true;
+    return false;
 }

@@ -162,8 +162,10 @@ uint32_t SetCharacter(const Args& r) {
 uint32_t Constant65536(const Args&) {
     return 0x10000;
 }
+TickSource g_tickSource = tick_count_milliseconds;
+
 uint32_t TickCount(const Args&) {
-    return tick_count_milliseconds();
+    return g_tickSource();
 }
 
 template <double (*Function)(double)>
@@ -319,4 +321,10 @@ ServiceErrorObserver SetServiceErrorObserver(ServiceErrorObserver observer) {
 
 void ReportServiceError(int32_t code) {
     if (ErrorObserver) ErrorObserver(code);
+}
+
+TickSource SetTickSource(TickSource source) {
+    TickSource previous = g_tickSource;
+    g_tickSource = source ? source : tick_count_milliseconds;
+    return previous;
 }

@@ -10,6 +10,7 @@
 #include "simvm/machine.h"
 #include "simvm/pens.h"
 #include "simvm/pictures.h"
+#include "simvm/program_end.h"
 #include "simvm/string_table.h"
 #include "simvm/surfaces.h"
 

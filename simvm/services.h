@@ -16,6 +16,12 @@ void ServiceB(uint32_t number, uint32_t argument);
 using PauseHandler = void (*)(uint32_t milliseconds);
 PauseHandler SetPauseHandler(PauseHandler handler);
 
+// Where service A 15 reads its milliseconds: the tick count, unless a run on
+// counted time installs its own clock. nullptr puts the tick count back;
+// returns the previous source.
+using TickSource = uint32_t (*)();
+TickSource SetTickSource(TickSource source);
+
 // The error hook: codes 102-110 from group A, 202 from group B. It changes
 // nothing in the machine; an observer may be installed to watch it.
 using ServiceErrorObserver = void (*)(int32_t code);

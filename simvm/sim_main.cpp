@@ -22,6 +22,8 @@ void RunMachineThread() {
         SimRun.ProgramPath.empty() ? native_path("..\\Quillo\\test.bin") : SimRun.ProgramPath;
     if (LoadProgram(path)) {
         RunMachine(); // ends with the end message on the console
+        SimRun.Fault = Machine.Fault;
+        SimRun.FaultOffset = Machine.FaultOffset;
         if (SimRun.WaitAtEnd) {
             WaitingForInput waiting;
             Event event;

@@ -2,7 +2,10 @@
 // machine thread that loads and runs the device program.
 #pragma once
 
+#include "simvm/machine.h"
+
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 struct SimRunState {
@@ -13,6 +16,10 @@ struct SimRunState {
     // True from the end of the run: the release that follows clears the screen,
     // and that frame is not the program's last.
     std::atomic<bool> Ended{false};
+    // The machine fault the run ended with (None for an end by the program's
+    // own exit) and the offset of its instruction.
+    std::atomic<MachineFault> Fault{MachineFault::None};
+    std::atomic<uint32_t> FaultOffset{0};
 };
 extern SimRunState SimRun;
 

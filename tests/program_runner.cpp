@@ -259,10 +259,15 @@ int main(int argc, char** argv) {
     args = {"--run", "p.zqe", "--screen", "b.png", "--timeout", "10"};
     args.insert(args.end(), keys.begin(), keys.end());
     ProcessResult s = run_process(simvm, args, dir.path());
-    // simvm ends with 0 after any end of the program and shows the end text on
-    // the screen; only a time-out and used-up keys have their own status.
-    std::string device_end = want_end == "code 124" || want_end == "code 125" ? want_end : "code 0";
-    check.equal("simvm's end", "code " + std::to_string(s.status), device_end);
+    // simvm ends with halden's status, and tells an end text with its line as
+    // halden does; used-up keys it names.
+    check.equal("simvm's status against halden's", std::to_string(s.status),
+                std::to_string(h.status));
+    if (s.status == 125)
+        check.equal("simvm's end", s.error,
+                    "simvm: keys ran out while the program waited for a key\n");
+    else if (s.status != 124)
+        check.equal("simvm's end text against halden's", s.error, h.error);
     check.equal("simvm's message lines", without_end_message(s.output), joined(e.lines));
     if (e.only != "device") {
         // The same program on the two paths: the same lines, the same screen.

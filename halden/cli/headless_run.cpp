@@ -33,10 +33,12 @@ void request_stop() {
     signal_worker();
 }
 
-// The program sleeps in a key wait and nothing is there for it to read.
+// The program sleeps in a key wait and nothing is there for it to read (on
+// counted time, a KEYDETECT or DELAY that found no key, whose wait a tick
+// already waiting does not end).
 bool program_idle() {
-    return g_runState == RUN_REQUESTED && g_timerFired == 0 && key_count() == 0 &&
-           g_wakeEvent.has_blocked_waiter();
+    return g_runState == RUN_REQUESTED && (g_timerFired == 0 || g_countedWaiting) &&
+           key_count() == 0 && g_wakeEvent.has_blocked_waiter();
 }
 
 void type_key(const KeyEvent& key) {
@@ -142,6 +144,7 @@ HeadlessOutcome run_headless(const HeadlessRun& run,
         g_keyQueue.clear();
     }
     const bool counted = counts_ticks(run.keys);
+    g_countedTime = counted;
     ClockScript clock_script(run.keys);
     CountedScript counted_script(run.keys);
     uint32_t start = tick_count_milliseconds();
@@ -183,6 +186,7 @@ HeadlessOutcome run_headless(const HeadlessRun& run,
         }
     }
 
+    g_countedTime = false;
     set_message_sink(std::move(previous_sink));
     mailbox.set_handler(nullptr);
     return {stopped_with ? stopped_with : int(end_code), end_code, end_offset};

@@ -5,7 +5,8 @@
 //
 // A script with a {TICKS:N} runs on counted time instead, so that the run is
 // the same every time: the timer moves only while the program sleeps in a key
-// wait with nothing to read, one timer message at a time, and each step of the
+// wait with nothing to read, or in a KEYDETECT or DELAY that found no key (a
+// wait too on counted time), one timer message at a time, and each step of the
 // script is taken at such a moment: a key is typed, {TICKS:N} lets N ticks reach
 // the program, {WAIT:MS} gives it MS / 5 timer messages. When the script is used
 // up the run ends at the program's next key wait (EXIT_NO_KEY_LEFT).

@@ -270,3 +270,129 @@ TEST_F(Tools, VentraBuildsWithQuilloAndMordo) {
     EXPECT_EQ(failed.output, "编译错误：\n第3行:解析错误\nQUIT 是保留字，不能用作变量名\n");
 }
 } // namespace
+
+namespace {
+// How a device program ended reaches simvm's status and standard error as
+// halden's --run gives them: the end code, and the end text after "第N行:"
+// through the line table Mordo writes beside the program.
+TEST_F(Tools, SimvmTellsTheEndWithItsLineAsHaldenDoes) {
+    struct Case {
+        const char* source;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"A = 1\nB = 0\nXPRINT A\nC = A / B\nEND\n", 4, "第4行:Zero Divided!\n"},
+        {"A = 1\nSTOP\nEND\n", 9, "第2行:ERROR\n"},
+        {"DIM A$(2)\nA$(1) = \"ABCDEFGHIJKLMNOP\"\nB$ = A$(1) + A$(1)\nEND\n", 3,
+         "第3行:Var Too Long!\n"},
+        {"FOR I = 1 TO 3\nREAD A\nNEXT I\nDATA 1, 2\nEND\n", 12, "第2行:READ OVERFLOW\n"},
+        {"A = 1\nEND\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        write("p.bas", c.source);
+        ASSERT_EQ(run(HALDEN_PROGRAM, {"--compile", "p.bas", "p.bsc"}).status, 0);
+        ProcessResult halden = run(HALDEN_PROGRAM, {"--run", "p.bsc"});
+        EXPECT_EQ(halden.status, c.status);
+        EXPECT_EQ(halden.error, c.error);
+        ASSERT_EQ(run(QUILLO_PROGRAM, {"p.bas"}).status, 0);
+        ASSERT_EQ(run(MORDO_PROGRAM, {"p.obj", "p.bin"}).status, 0);
+        ASSERT_TRUE(exists(m_dir.file("p.bin.lines")));
+        ProcessResult simvm = run(SIMVM_PROGRAM, {"--run", "p.bin"});
+        EXPECT_EQ(simvm.status, c.status);
+        EXPECT_EQ(simvm.error, c.error);
+    }
+
+    // Without its table, or with one that belongs to another program, simvm
+    // names no line.
+    write("p.bas", "A = 1\nB = 0\nXPRINT A\nC = A / B\nEND\n");
+    ASSERT_EQ(run(QUILLO_PROGRAM, {"p.bas"}).status, 0);
+    ASSERT_EQ(run(MORDO_PROGRAM, {"p.obj", "p.bin"}).status, 0);
+    std::filesystem::rename(m_dir.file("p.bin.lines"), m_dir.file("kept.lines"));
+    ProcessResult bare = run(SIMVM_PROGRAM, {"--run", "p.bin"});
+    EXPECT_EQ(bare.status, 4);
+    EXPECT_EQ(bare.error, "Zero Divided!\n");
+    write("q.bas", "A = 2\nB = 0\nC = A / B\nEND\n");
+    ASSERT_EQ(run(QUILLO_PROGRAM, {"q.bas"}).status, 0);
+    ASSERT_EQ(run(MORDO_PROGRAM, {"q.obj", "q.bin"}).status, 0);
+    std::filesystem::rename(m_dir.file("kept.lines"), m_dir.file("q.bin.lines"));
+    ProcessResult stale = run(SIMVM_PROGRAM, {"--run", "q.bin"});
+    EXPECT_EQ(stale.status, 4);
+    EXPECT_EQ(stale.error, "Zero Divided!\n");
+}
+
+// A run stopped because the keys are used up says so, and not that the
+// program ended.
+TEST_F(Tools, SimvmSaysWhenTheKeysRanOut) {
+    write("k.bas", "A = GETKEY()\nXPRINT A\nB = GETKEY()\nEND\n");
+    ASSERT_EQ(run(QUILLO_PROGRAM, {"k.bas"}).status, 0);
+    ASSERT_EQ(run(MORDO_PROGRAM, {"k.obj", "k.bin"}).status, 0);
+    ProcessResult simvm = run(SIMVM_PROGRAM, {"--run", "k.bin", "--keys", "a"});
+    EXPECT_EQ(simvm.status, 125);
+    EXPECT_EQ(simvm.output, "97\n");
+    EXPECT_EQ(simvm.error, "simvm: keys ran out while the program waited for a key\n");
+}
+
+// The same source builds into the same object, program and line table, from
+// whichever folder and with whichever temporary folder.
+TEST_F(Tools, BuildsAreReproducible) {
+    const std::string source = "DIM A(3)\nA(1) = 5\nXPRINT A(1); \"你好\"\nDATA 1, \"X\"\nEND\n";
+    std::vector<std::string> files;
+    // The second build names its files from a folder above them.
+    for (std::string folder : {"one", "two/deeper"}) {
+        const std::string here = m_dir.file(folder);
+        std::filesystem::create_directories(here);
+        const std::string temp = here + "/tmp";
+        std::filesystem::create_directory(temp);
+        std::ofstream(here + "/game.bas", std::ios::binary) << source;
+        const std::vector<std::string> env{"TMPDIR=" + temp};
+        const bool above = folder != "one";
+        const std::string from = above ? m_dir.file("two") : here;
+        const std::string prefix = above ? "deeper/" : "";
+        ASSERT_EQ(run_process(QUILLO_PROGRAM, {prefix + "game.bas"}, from, env).status, 0);
+        ASSERT_EQ(run_process(MORDO_PROGRAM, {prefix + "game.obj", prefix + "game.bin"}, from, env)
+                      .status,
+                  0);
+        files.push_back(read_text(here + "/game.obj") + read_text(here + "/game.bin") +
+                        read_text(here + "/game.bin.lines"));
+    }
+    EXPECT_FALSE(files[0].empty());
+    EXPECT_EQ(files[0], files[1]);
+}
+} // namespace
+
+namespace {
+// On counted time a polling game replays alike: every run, on both paths, the
+// same message lines and the same last screen.
+TEST_F(Tools, PollingGameReplaysAlikeOnCountedTime) {
+    write("g.bas", "X = 40\nTIMEROPEN(2)\nDO\nIF KEYDETECT() THEN\nK = GETKEY()\n"
+                   "IF K = 130 THEN X = X + 8\nIF K = 131 THEN X = X - 8\nXPRINT K; X\n"
+                   "END IF\nCLS\nBOX(X, 40, X + 10, 50)\nDELAY(3)\nLOOP\nEND\n");
+    ASSERT_EQ(run(HALDEN_PROGRAM, {"--compile", "g.bas", "g.bsc"}).status, 0);
+    ASSERT_EQ(run(QUILLO_PROGRAM, {"g.bas"}).status, 0);
+    ASSERT_EQ(run(MORDO_PROGRAM, {"g.obj", "g.bin"}).status, 0);
+    const std::string keys = "{TICKS:2}{RIGHT}{TICKS:5}{RIGHT}{LEFT}{WAIT:20}{RIGHT}{ESC}";
+    std::string lines, screen;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* path : {"halden", "simvm"}) {
+            SCOPED_TRACE(std::string(path) + " round " + std::to_string(round));
+            const bool halden = path == std::string("halden");
+            ProcessResult r = halden ? run(HALDEN_PROGRAM, {"--run", "g.bsc", "--keys", keys,
+                                                            "--screen", "s.png", "--timeout", "20"})
+                                     : run(SIMVM_PROGRAM, {"--run", "g.bin", "--keys", keys,
+                                                           "--screen", "s.png", "--timeout", "20"});
+            EXPECT_EQ(r.status, 0);
+            std::string out = r.output;
+            // simvm's own end line after the program's.
+            const std::string end = "\n程序运行结束，按任意键退出！\n";
+            if (!halden && out.size() >= end.size() &&
+                out.compare(out.size() - end.size(), end.size(), end) == 0)
+                out.erase(out.size() - end.size());
+            if (lines.empty()) lines = out, screen = read_text(m_dir.file("s.png"));
+            EXPECT_EQ(out, lines);
+            EXPECT_EQ(read_text(m_dir.file("s.png")), screen);
+        }
+    }
+    EXPECT_EQ(lines, "135;40\n130;48\n135;48\n130;56\n131;48\n135;48\n130;56\n");
+}
+} // namespace

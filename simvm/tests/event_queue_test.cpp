@@ -1,4 +1,6 @@
 #include "platform/key_state.h"
+#include "platform/sleep_time.h"
+#include "platform/worker_thread.h"
 #include "simvm/event_queue.h"
 #include "simvm/sim_window.h"
 #include "simvm/tests/machine_fixture.h"
@@ -103,20 +105,53 @@ TEST_F(EventQueueTest, NextKeyPollsAndF2StaysPressed) {
 }
 
 TEST_F(EventQueueTest, FullQueueAndKeyBufferLoseWhatDoesNotFit) {
-    // The hundredth unread event makes the queue look empty again.
+    // Ticks while one is unread add nothing, so a program that leaves them
+    // unread (it waits for input) keeps every key typed meanwhile.
+    for (int i = 0; i < 250; ++i) {
+        QueuePut(kTimer, 1, 0);
+        if (i % 10 == 0) QueuePut(kKeyDown, uint32_t(i), 0);
+    }
+    EXPECT_EQ(QueueInputCount(), 25);
+    Event event;
+    int keys = 0, ticks = 0;
+    while (QueueInputCount() > 0 && QueueGet(event))
+        (event.Message == kTimer ? ticks : keys) += 1;
+    EXPECT_EQ(keys, 25);
+    EXPECT_EQ(ticks, 1);
+    QueueReset();
+
+    // A full queue keeps its 99 unread events and drops what comes on top,
+    // instead of writing over them until it looks empty.
     for (int i = 0; i < 100; ++i)
         QueuePut(kKeyDown, uint32_t(i), 0);
-    EXPECT_EQ(QueueInputCount(), 0);
+    EXPECT_EQ(QueueInputCount(), 99);
     QueuePut(kKeyDown, 7, 0);
-    Event event;
     ASSERT_TRUE(QueueGet(event));
-    EXPECT_EQ(event.WParam, 7u); // over the oldest, unread
+    EXPECT_EQ(event.WParam, 0u); // the oldest, kept
     for (int i = 0; i < 600; ++i)
         KeyBufferPut(uint8_t(i % 200 + 1));
     int taken = 0;
     while (KeyBufferGet())
         ++taken;
     EXPECT_EQ(taken, 499);
+}
+
+// Service 28: a program timer's wait ends when its tick is due on the
+// millisecond clock the program reads, or when input comes; ticks are no input.
+TEST_F(EventQueueTest, WaitInputEndsAtTheDeadlineOrAtInput) {
+    Send(kTimer, 1);
+    Machine.R[6] = 0;
+    EXPECT_EQ(Service(ServiceWaitInput, kWaitForever), 0u); // only a look
+    const uint32_t start = tick_count_milliseconds();
+    EXPECT_FALSE(WaitInput(20, true));
+    EXPECT_GE(tick_count_milliseconds() - start, 20u);
+
+    start_worker_thread([] {
+        sleep_milliseconds(10);
+        QueuePut(kKeyDown, 'A', 0);
+    });
+    Machine.R[6] = 1;
+    EXPECT_EQ(Service(ServiceWaitInput, kWaitForever), 1u);
 }
 
 TEST_F(EventQueueTest, KeyHeldFollowsTheKeyMessages) {

@@ -26,7 +26,17 @@ TEST(KeyScript, KeysAreTypedAsHaldenTakesThem) {
     EXPECT_EQ(keys[3].WaitMs, 250u);
     EXPECT_TRUE(keys[3].Messages.empty());
 
-    const char* bad[] = {"{WAIT:}", "{WAIT:x}", "{WAIT:10x}", "{WAIT:-5}", "{WAIT"};
+    // {TICKS:N} puts the run on counted time, as halden's does.
+    EXPECT_FALSE(CountsTicks(keys));
+    keys.clear();
+    ASSERT_TRUE(ParseKeyScript("a{TICKS:0}{TICKS:12}", keys, error)) << error;
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_TRUE(keys[1].TicksStep && keys[2].TicksStep);
+    EXPECT_EQ(keys[2].Ticks, 12u);
+    EXPECT_TRUE(CountsTicks(keys));
+
+    const char* bad[] = {"{WAIT:}",  "{WAIT:x}",  "{WAIT:10x}", "{WAIT:-5}",  "{WAIT",
+                         "{TICKS:}", "{TICKS:x}", "{TICKS:3 }", "{TICKS:-1}", "{TICKS:+1}"};
     for (const char* script : bad) {
         keys.clear();
         EXPECT_FALSE(ParseKeyScript(script, keys, error)) << script;

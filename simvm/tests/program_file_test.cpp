@@ -77,10 +77,15 @@ TEST_F(ProgramFileTest, RunsHeadlessFromTheCommandLine) {
                          "hi: .string \"你好\"\n",
                          a));
     std::string path = WriteProgramFile(program_file(a.image));
-    Outcome run = RunSimvm("--run " + path);
-    EXPECT_EQ(run.status, 0);
+    // A machine fault is a failure of its own, with its reason on standard error.
+    Outcome run = RunSimvm("--run " + path + " 2>" + m_root.file("fault.txt"));
+    EXPECT_EQ(run.status, 70);
     EXPECT_EQ(run.output, "你好\n42\n你好\nMachine fault at 0x00001E: undefined opcode 0xC0\n"
                           "程序运行结束，按任意键退出！\n");
+    std::vector<uint8_t> reason;
+    ASSERT_TRUE(read_whole_file(m_root.file("fault.txt"), reason));
+    EXPECT_EQ(std::string(reason.begin(), reason.end()),
+              "simvm: machine fault at 0x00001E: undefined opcode\n");
 
     std::string bad = WriteProgramFile({'Z', 'Q', 'E', 'x'});
     Outcome failed = RunSimvm("--run " + bad + " 2>" + m_root.file("stderr.txt"));
@@ -122,7 +127,8 @@ TEST_F(HeadlessRunTest, KeysScreenTimeOutAndExitStatuses) {
         // The Enter's own key-up is the first thing service 39 finds.
         {"--keys '12{ENTER}{CLICK:10,20}中文{ENTER}' --screen " + png, 0,
          "12\n12\n13\n-2146172918\n中文\n中文\n\n程序运行结束，按任意键退出！\n"},
-        {"--keys '7'", 125, "7\n程序运行结束，按任意键退出！\n"},
+        // Stopped for want of keys: the program did not end, and nothing says so.
+        {"--keys '7'", 125, "7\n"},
         {"--keys '{NOPE}'", 2, ""},
     };
     for (const Case& c : cases) {

@@ -266,13 +266,15 @@ TEST(Assembler, ServicesIncludeNamesTheServiceNumbers) {
         {"SVB_NEXT_KEY", 46},
         {"SVB_FILE_SEEK", 55},
         {"SVB_PEN_CIRCLE", 69},
+        {"SVB_PROGRAM_END", 8},
+        {"SVB_WAIT_INPUT", 28},
     };
     for (const auto& [name, number] : expected) {
         ASSERT_TRUE(a.symbols.count(name)) << name;
         EXPECT_EQ(a.symbols.at(name), number) << name;
     }
-    // 34 services of group A and 54 of group B, nothing else.
-    EXPECT_EQ(a.symbols.size(), 34u + 54u);
+    // 34 services of group A and 56 of group B, nothing else.
+    EXPECT_EQ(a.symbols.size(), 34u + 56u);
 }
 
 } // namespace
