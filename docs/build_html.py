@@ -18,6 +18,9 @@ import markdown
 
 MARKERS = (":::zh", ":::en", ":::both")
 FOLDERS = ("reference", "tutorial")
+# The overview pages in reading order; others follow by name.
+TOPIC_ORDER = ("introduction", "keys", "lexical", "limits", "strings", "drawing", "procedures",
+               "runtime_errors", "compile_messages", "differences")
 KINDS = (("topic", "概述", "Overview"), ("statement", "语句", "Statements"),
          ("builtin", "内建函数", "Built-in routines"))
 TEXT = {
@@ -79,7 +82,7 @@ def wrap(language, title, body, depth, other):
     t = TEXT[language]
     return ("<!DOCTYPE html>\n<html lang=\"%s\"><head><meta charset=\"utf-8\">"
             "<title>%s</title><style>%s</style></head><body>\n"
-            "<nav><a href=\"%sindex.html\">%s</a><a href=\"%s\">%s</a></nav>\n%s\n</body></html>\n"
+            "<nav><a href=\"%sindex.html\">%s</a> · <a href=\"%s\">%s</a></nav>\n%s\n</body></html>\n"
             % (t["lang"], html.escape(title), STYLE, up, t["home"], other, t["other"], body))
 
 
@@ -144,6 +147,9 @@ def write_index(folder, language, entries):
         parts.append("</ul>")
     for kind, zh, en in KINDS:
         pages = [e for e in entries if e["folder"] == "reference" and e["kind"] == kind]
+        stem = lambda e: e["url"].rsplit("/", 1)[1][:-5]
+        pages.sort(key=lambda e: (TOPIC_ORDER.index(stem(e)) if stem(e) in TOPIC_ORDER
+                                  else len(TOPIC_ORDER), e["url"]))
         parts.append("<h2>%s</h2><ul>" % (zh if language == "zh" else en))
         parts += ["<li><a href=\"%s\">%s</a></li>" % (e["url"], html.escape(e["title"])) for e in pages]
         parts.append("</ul>")
@@ -151,7 +157,7 @@ def write_index(folder, language, entries):
     body = "\n".join(parts) + SEARCH % t["none"]
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
         f.write(wrap(language, t["index"], body, 0, other).replace(
-            '<a href="index.html">%s</a>' % t["home"], ""))
+            '<a href="index.html">%s</a> · ' % t["home"], ""))
     with open(os.path.join(folder, "search-index.js"), "w", encoding="utf-8") as f:
         f.write("var PAGES = %s;\n" % json.dumps(entries, ensure_ascii=False))
 
