@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -93,6 +95,9 @@ CReferenceViewer::CReferenceViewer(const QString& folder, QWidget* parent)
     auto* back = new QPushButton(QStringLiteral("后退(&B)"), this);
     auto* forward = new QPushButton(QStringLiteral("前进(&F)"), this);
     auto* home = new QPushButton(QStringLiteral("目录(&H)"), this);
+    // Enter in the find field must not press a button as well.
+    for (QPushButton* button : {back, forward, home})
+        button->setAutoDefault(false);
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
@@ -100,11 +105,26 @@ CReferenceViewer::CReferenceViewer(const QString& folder, QWidget* parent)
     connect(home, &QPushButton::clicked, this, [this] { show_word({}); });
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
+    // The pages' own search needs a web browser; here a word typed and Enter
+    // open its page, or the first word that begins so.
+    auto* find = new QLineEdit(this);
+    find->setObjectName(QStringLiteral("find"));
+    find->setPlaceholderText(QStringLiteral("语句或函数名"));
+    connect(find, &QLineEdit::returnPressed, this, [this, find] {
+        const QString typed = find->text().trimmed().toUpper();
+        QString word = m_words.contains(typed) ? typed : QString();
+        for (auto it = m_words.cbegin(); word.isEmpty() && !typed.isEmpty() && it != m_words.cend();
+             ++it)
+            if (it.key().startsWith(typed)) word = it.key();
+        show_word(word);
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(back);
     buttons->addWidget(forward);
     buttons->addWidget(home);
     buttons->addStretch();
+    buttons->addWidget(new QLabel(QStringLiteral("查找:"), this));
+    buttons->addWidget(find);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);

@@ -1,5 +1,6 @@
 // The reference window over a small folder of pages, and the word F1 looks up.
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +70,11 @@ void ReferenceViewerTest::a_word_opens_its_page_and_an_unknown_word_the_index() 
     QCOMPARE(viewer->current_page(), QStringLiteral("reference/circle.html"));
     QCOMPARE(open_reference_page("BOX"), viewer); // one window, reused
     QCOMPARE(viewer->current_page(), QStringLiteral("index.html"));
+    auto* find = viewer->findChild<QLineEdit*>("find");
+    QVERIFY(find);
+    find->setText("circ");
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(viewer->current_page(), QStringLiteral("reference/circle.html"));
     viewer->close();
     qunsetenv("QUILLO_DOC_DIR");
 }
