@@ -72,6 +72,8 @@ def title_of(front, text, language, name):
 
 def to_html(text):
     body = markdown.markdown(text, extensions=["fenced_code", "tables"])
+    # The code's last line break would show as an empty line in a text browser.
+    body = body.replace("\n</code></pre>", "</code></pre>")
     # Links name the source pages; the HTML pages sit beside each other the same way.
     return re.sub(r'href="([^":#]+)\.md(#[^"]*)?"', lambda m: 'href="%s.html%s"' % (
         m.group(1), m.group(2) or ""), body)
