@@ -39,7 +39,9 @@ check_suite() {
         share/icons/hicolor/256x256/apps/tessel.png share/icons/hicolor/256x256/apps/ventra.png \
         share/man/man1/halden.1 share/man/man1/simvm.1 share/man/man1/tessel.1 \
         share/man/man1/ventra.1 share/man/man1/flsmake.1 share/man/man1/zqasm.1 \
-        share/man/man1/Quillo.1 share/man/man1/Mordo.1; do
+        share/man/man1/Quillo.1 share/man/man1/Mordo.1 share/man/man7/quillo.7 \
+        share/doc/quillo/index.html share/doc/quillo/en/index.html \
+        share/doc/quillo/reference/circle.html share/doc/quillo/words.tsv; do
         [ -e "$prefix/$file" ] || fail "$file is not installed"
     done
 

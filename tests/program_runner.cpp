@@ -30,6 +30,7 @@ struct Expectations {
     std::string screen;             // ' screen: a PNG beside the file
     std::string only;               // ' only: halden or device
     std::string program;            // ' program: another source, from the repository root
+    std::vector<std::string> files; // ' file: copied into the run's folder, from beside the file
 };
 
 std::string read_file(const std::string& path) {
@@ -79,6 +80,8 @@ bool parse(const std::string& source, Expectations& e, std::string& error) {
             e.only = value;
         else if (name == "program")
             e.program = value;
+        else if (name == "file")
+            e.files.push_back(value);
     }
     if (!e.only.empty() && e.only != "halden" && e.only != "device") {
         error = "' only: takes halden or device, not " + e.only;
@@ -220,6 +223,15 @@ int main(int argc, char** argv) {
     }
     TempDir dir;
     std::ofstream(dir.file("p.bas"), std::ios::binary) << compiled_text(source);
+    for (const std::string& name : e.files) {
+        const std::filesystem::path from = folder / name;
+        std::error_code failed;
+        std::filesystem::copy_file(from, dir.file(from.filename().string()), failed);
+        if (failed) {
+            std::cout << name << " cannot be copied: " << failed.message() << "\n";
+            return 1;
+        }
+    }
     Check check;
 
     ProcessResult compiled = run_process(halden, {"--compile", "p.bas", "p.bsc"}, dir.path());

@@ -18,7 +18,8 @@ import sys
 PUBLIC = {
     "compiler": ["compiler/compile_driver.h", "compiler/compile_messages.h",
                  "compiler/source_compile.h", "compiler/compile_detail.h",
-                 "compiler/line_table.h", "compiler/program_warnings.h"],
+                 "compiler/line_table.h", "compiler/program_warnings.h",
+                 "compiler/language_words.h"],
     "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h"],
     "halden/device": None,
 }

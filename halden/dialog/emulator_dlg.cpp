@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDropEvent>
@@ -38,6 +39,7 @@
 #include "gui/dialog_units.h"
 #include "gui/file_dialogs.h"
 #include "gui/file_filters.h"
+#include "gui/reference_viewer.h"
 #include "gui/window_popups.h"
 #include "halden/device/fonts.h"
 #include "halden/device/handover.h"
@@ -248,8 +250,9 @@ void CEmulatorDlg::create_actions() {
         [this] { set_zoom(m_zoom + 1); });
     m_zoomOutAction = action("缩小(&U)", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
                              [this] { set_zoom(m_zoom - 1); });
-    m_aboutAction =
-        action("关于 halden(&A)...", {QKeySequence(Qt::Key_F1)}, [this] { show_about(); });
+    m_referenceAction =
+        action("语言参考(&H)...", {QKeySequence(Qt::Key_F1)}, [this] { show_reference(); });
+    m_aboutAction = action("关于 halden(&A)...", {}, [this] { show_about(); });
 }
 
 QRect CEmulatorDlg::screen_rect() const {
@@ -668,6 +671,7 @@ QMenu* CEmulatorDlg::create_context_menu() {
 
     menu->addSeparator();
     menu->addAction(QStringLiteral("按键对照(&K)..."), this, [this] { show_key_map(); });
+    menu->addAction(m_referenceAction);
     menu->addAction(m_aboutAction);
     return menu;
 }
@@ -693,6 +697,27 @@ void CEmulatorDlg::show_key_map() {
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     layout->addWidget(buttons);
     box.exec();
+}
+
+void CEmulatorDlg::show_reference() {
+    open_reference_page(reference_word_for_f1(), this);
+}
+
+QString CEmulatorDlg::reference_word_for_f1() const {
+    // The word under the pointer or the text cursor in the message line, else
+    // the first word the message or its detail (the tooltip) names.
+    const QMap<QString, QString> words = reference_words(reference_folder());
+    const QString text = m_messageEdit->text();
+    const QPoint pointer = m_messageEdit->mapFromGlobal(QCursor::pos());
+    QString word;
+    if (m_messageEdit->rect().contains(pointer))
+        word = reference_word_at(text, m_messageEdit->cursorPositionAt(pointer), words);
+    if (word.isEmpty() && m_messageEdit->hasFocus())
+        word = reference_word_at(text, m_messageEdit->cursorPosition(), words);
+    const QString said = text + u'\n' + m_messageEdit->toolTip();
+    for (int at = 0; word.isEmpty() && at < said.size(); ++at)
+        if (at == 0 || !said[at - 1].isLetterOrNumber()) word = reference_word_at(said, at, words);
+    return word;
 }
 
 void CEmulatorDlg::show_about() {

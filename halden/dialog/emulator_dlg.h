@@ -140,6 +140,10 @@ private:
     // The file dialog for a source or a destination; nothing when cancelled.
     std::optional<QString> choose_file(const char* key, const char* extension, const char* filter);
     void show_about();
+    // F1: the language reference on the page of the word the message line shows
+    // under the pointer or the cursor, or of the first word it names.
+    void show_reference();
+    QString reference_word_for_f1() const;
     // Ends a run still going on, releases the fonts and gives back what the
     // dialog installed; runs once, when the dialog closes or is destroyed.
     void shut_down();
@@ -167,6 +171,7 @@ private:
     QAction* m_zoomInAction = nullptr;
     QAction* m_zoomOutAction = nullptr;
     QAction* m_aboutAction = nullptr;
+    QAction* m_referenceAction = nullptr;
 
     QImage m_frame; // the last picture Show handed over
     QPoint m_framePlace;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "gui/file_filters.h"
+#include "gui/reference_viewer.h"
 #include "gui/testing/outside_close.h"
 #include "halden/device/device_state.h"
 #include "halden/device/handover.h"
@@ -59,6 +60,7 @@ private slots:
     void closing_does_not_wait_for_a_delay();
     void closing_from_outside_closes_the_context_menu();
     void the_key_map_keeps_a_margin_on_both_sides();
+    void f1_opens_the_reference_on_the_word_the_message_names();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -709,6 +711,38 @@ int main(int argc, char** argv) {
         ++failed;
     }
     return failed;
+}
+
+void EmulatorDlgTest::f1_opens_the_reference_on_the_word_the_message_names() {
+    QTemporaryDir docs;
+    QVERIFY(docs.isValid());
+    QVERIFY(QDir(docs.path()).mkdir("reference"));
+    for (const char* page : {"index.html", "reference/circle.html"}) {
+        QFile file(docs.filePath(page));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<p>page</p>");
+    }
+    QFile words(docs.filePath("words.tsv"));
+    QVERIFY(words.open(QIODevice::WriteOnly));
+    words.write("CIRCLE\treference/circle.html\n");
+    words.close();
+    qputenv("QUILLO_DOC_DIR", docs.path().toUtf8());
+
+    // The detail line of a wrong call names CIRCLE.
+    compile("CLS\nCIRCLE(1, 2)\nEND\n");
+    QVERIFY(m_dialog->message_is_error());
+    QTest::keyClick(m_dialog.get(), Qt::Key_F1);
+    auto* viewer = m_dialog->findChild<CReferenceViewer*>();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->current_page(), QStringLiteral("reference/circle.html"));
+
+    // Nothing named: the index.
+    compile("CLS\nEND\n");
+    QTest::keyClick(m_dialog.get(), Qt::Key_F1);
+    QCOMPARE(viewer->current_page(), QStringLiteral("index.html"));
+    viewer->close();
+    qunsetenv("QUILLO_DOC_DIR");
 }
 
 #include "emulator_dlg_test.moc"
