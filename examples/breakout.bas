@@ -2,8 +2,6 @@ REM 打砖块：左右键移动挡板，把球弹回去打掉上面的砖块
 REM 球每收到一次定时器的“滴答”（GETKEY 返回 135）走一步；三个球用完或砖块打光就结束
 REM keys: {ENTER}{TICKS:30}{LEFT}{LEFT}{TICKS:40}{RIGHT}{RIGHT}{RIGHT}{TICKS:60}{ENTER}{TICKS:40}{ENTER}{TICKS:60}{ENTER}
 REM screen: breakout.png
-REM 定时器靠 {TICKS:N} 才能在测试里一步步走；simvm --run 还不接受 {TICKS:N}
-REM only: halden
 DECLARE SUB DRAWBRICKS()
 DECLARE SUB PADDLE(ON)
 DECLARE FUNCTION HITBRICK(X, Y)

@@ -3,8 +3,6 @@ REM 定时器每 10 毫秒“滴答”一次（TIMEROPEN(2)：2 × 5 毫秒），数滴答就是计时
 REM 圆出现前就按键算“太早了”，两秒还没按算“太慢了”；一共五轮
 REM keys: {ENTER}{TICKS:145}a{ENTER}{TICKS:30}a{ENTER}{TICKS:168}a{ENTER}{TICKS:260}{ENTER}{TICKS:122}a{ENTER}{ENTER}
 REM screen: reaction.png
-REM 定时器靠 {TICKS:N} 才能在测试里一步步走；simvm --run 还不接受 {TICKS:N}
-REM only: halden
 DECLARE FUNCTION WAITTICKS(N)
 DECLARE FUNCTION REACT()
 CONST ROUNDS = 5

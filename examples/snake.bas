@@ -2,8 +2,6 @@ REM 贪吃蛇：方向键转弯，吃到方块身子变长，撞墙或撞到自己就结束
 REM 蛇每收到一次定时器的“滴答”（GETKEY 返回 135）走一格
 REM keys: {ENTER}{TICKS:4}{UP}{TICKS:5}{LEFT}{TICKS:8}{DOWN}{TICKS:11}{RIGHT}{TICKS:24}{UP}{TICKS:3}{LEFT}{TICKS:10}{DOWN}{TICKS:10}{ENTER}
 REM screen: snake.png
-REM 定时器靠 {TICKS:N} 才能在测试里一步步走；simvm --run 还不接受 {TICKS:N}
-REM only: halden
 DECLARE SUB CELL(X, Y, ON)
 DECLARE SUB NEWFOOD()
 DECLARE FUNCTION ONSNAKE(X, Y)
