@@ -77,7 +77,13 @@ def directives(text):
 def run_one(name, source, folder, args):
     """Compiles the example and, with directives, runs it both ways. Returns a
     list of failure texts."""
-    found = directives(source.decode("latin-1"))
+    # Pages give UTF-8, examples/ GB2312; the runner reads its directive lines
+    # as UTF-8, so a Chinese expectation must be decoded as what it is.
+    try:
+        text = source.decode("utf-8")
+    except UnicodeDecodeError:
+        text = source.decode("gb18030", "replace")
+    found = directives(text)
     with tempfile.TemporaryDirectory(prefix="doc_tests.") as work:
         program = os.path.join(work, "p.bas")
         with open(program, "wb") as f:
