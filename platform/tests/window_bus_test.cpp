@@ -1,12 +1,18 @@
 #include "platform/ipc_name.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/window_bus.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -14,20 +20,31 @@
 
 namespace {
 
-// Each test runs in a namespace of its own, so parallel runs never meet.
+// Each test runs in a namespace and a runtime folder of its own, so parallel
+// runs never meet.
 class WindowBusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string space = "bus-test-" + std::to_string(getpid()) + "-" +
                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
         setenv("QUILLO_NAMESPACE", space.c_str(), 1);
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        m_saved_runtime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+        setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
+        m_saved_timeout = window_bus_timeout_ms();
     }
     void TearDown() override {
         if (m_thread.joinable()) {
             m_window.quit();
             m_thread.join();
         }
+        m_window.close();
+        set_window_bus_timeout_ms(m_saved_timeout);
         unsetenv("QUILLO_NAMESPACE");
+        if (m_saved_runtime)
+            setenv("XDG_RUNTIME_DIR", m_saved_runtime->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
     // Serves "TestClass"/"Test" on a thread: records every message, answers
     // message + wparam + lparam, quits on 16.
@@ -56,6 +73,9 @@ protected:
         return Seen();
     }
 
+    TempDir m_runtime;
+    std::optional<std::string> m_saved_runtime;
+    int m_saved_timeout = 0;
     WindowEndpoint m_window;
     std::thread m_thread;
     std::mutex m_lock;
@@ -135,16 +155,32 @@ TEST_F(WindowBusTest, AWindowWhoseProcessDiedIsGone) {
     close(ready[1]);
 }
 
-// Connects to the test window by hand, as a hostile peer would.
-int RawConnect() {
+sockaddr_un TestWindowAddress() {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::string name =
-        ipc_name("window", std::string("TestClass") + "\x1f" + "Test", sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    std::string path = window_socket_path("TestClass", "Test");
+    EXPECT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+    return address;
+}
+
+// Connects to the test window by hand, as a hostile peer would.
+int RawConnect() {
+    sockaddr_un address = TestWindowAddress();
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Listens on the test window's name by hand, and never accepts.
+int RawListen(int backlog) {
+    sockaddr_un address = TestWindowAddress();
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, backlog) != 0) {
         close(fd);
         return -1;
     }
