@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kNamespaceLimit = 64;
 
 bool plain_name_char(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
 }
 
 class Fd {
@@ -64,8 +64,8 @@ int private_folder_at(int dir, const std::string& name, const std::string& path,
     }
     int fd = open_folder_at(dir, name.c_str());
     if (fd < 0) {
-        problem = refusal(path, errno == ELOOP || errno == ENOTDIR ? "是链接或不是文件夹"
-                                                                   : "无法打开");
+        problem =
+            refusal(path, errno == ELOOP || errno == ENOTDIR ? "是链接或不是文件夹" : "无法打开");
         return -1;
     }
     if (const char* why = not_private(fd)) {

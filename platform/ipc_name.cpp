@@ -13,7 +13,8 @@ std::string ipc_name(std::string_view kind, std::string_view name, size_t max_le
     full += name;
     if (full.size() <= max_length) return full;
     char hashed[64];
-    std::snprintf(hashed, sizeof hashed, "quillo-%u-%s", unsigned(getuid()), ipc_hash(full).c_str());
+    std::snprintf(hashed, sizeof hashed, "quillo-%u-%s", unsigned(getuid()),
+                  ipc_hash(full).c_str());
     return std::string(hashed).substr(0, max_length);
 }
 

@@ -123,8 +123,8 @@ std::string window_socket_path(const std::string& window_class, const std::strin
 bool peer_is_same_user(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           length == sizeof peer && peer.uid == geteuid();
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+           peer.uid == geteuid();
 }
 
 int listen_window_socket(const std::string& window_class, const std::string& title,
@@ -143,9 +143,9 @@ int listen_window_socket(const std::string& window_class, const std::string& tit
     bool bound = bind(fd, address.get(), address.length) == 0;
     if (!bound && errno == EADDRINUSE) {
         struct stat st;
-        Probe found = lstat(path.c_str(), &st) != 0    ? Probe::absent
-                      : !S_ISSOCK(st.st_mode)          ? Probe::live
-                                                       : probe(address);
+        Probe found = lstat(path.c_str(), &st) != 0 ? Probe::absent
+                      : !S_ISSOCK(st.st_mode)       ? Probe::live
+                                                    : probe(address);
         if (found == Probe::foreign)
             report_bus_trouble(window_label(window_class, title) +
                                " 的套接字被其他用户占用，已替换");
