@@ -56,9 +56,9 @@ int open_folder_at(int dir, const char* name) {
 
 // Opens (making it, mode 0700, when missing) the private folder name beneath
 // dir, whose path is path; -1 with the problem set when it cannot be used.
-int private_folder_at(int dir, const std::string& name, const std::string& path,
+int private_folder_at(int dir, const std::string& name, const std::string& path, bool make,
                       std::string& problem) {
-    if (mkdirat(dir, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (make && mkdirat(dir, name.c_str(), 0700) != 0 && errno != EEXIST) {
         problem = refusal(path, "无法建立");
         return -1;
     }
@@ -107,11 +107,12 @@ int usable_parent(const std::string& parent, std::string& problem) {
 // (mkdtemp) and moved into place without replacing anything, so that it
 // never exists with another mode or owner than ours. One that is there
 // already is used only when it is ours and private: a squatter's is refused.
-int fallback_folder(int parent_fd, const std::string& parent, std::string& path,
+int fallback_folder(int parent_fd, const std::string& parent, std::string& path, bool make,
                     std::string& problem) {
     const std::string name = "quillo-" + std::to_string(geteuid());
     path = parent + "/" + name;
     int fd = open_folder_at(parent_fd, name.c_str());
+    if (fd < 0 && errno == ENOENT && !make) return -1;
     if (fd < 0 && errno == ENOENT) {
         std::string pattern = path + ".XXXXXX";
         if (!mkdtemp(pattern.data())) {
@@ -154,27 +155,29 @@ std::string bus_namespace_name(const char* space) {
 }
 
 BusFolder bus_folder_in(const char* runtime_dir, const std::string& fallback_parent,
-                        const char* space) {
+                        const char* space, bool make) {
     BusFolder result;
     std::string base;
     Fd base_fd;
     Fd runtime(usable_runtime_dir(runtime_dir));
     if (runtime.get() >= 0) {
         base = std::string(runtime_dir) + "/quillo";
-        base_fd.reset(private_folder_at(runtime.get(), "quillo", base, result.problem));
+        base_fd.reset(private_folder_at(runtime.get(), "quillo", base, make, result.problem));
     } else {
         Fd parent(usable_parent(fallback_parent, result.problem));
         if (parent.get() >= 0)
-            base_fd.reset(fallback_folder(parent.get(), fallback_parent, base, result.problem));
+            base_fd.reset(
+                fallback_folder(parent.get(), fallback_parent, base, make, result.problem));
     }
     if (base_fd.get() < 0) return result;
     const std::string name = bus_namespace_name(space);
     const std::string path = base + "/" + name;
-    Fd folder(private_folder_at(base_fd.get(), name, path, result.problem));
+    Fd folder(private_folder_at(base_fd.get(), name, path, make, result.problem));
     if (folder.get() >= 0) result.path = path;
     return result;
 }
 
-BusFolder bus_folder() {
-    return bus_folder_in(std::getenv("XDG_RUNTIME_DIR"), "/tmp", std::getenv("QUILLO_NAMESPACE"));
+BusFolder bus_folder(bool make) {
+    return bus_folder_in(std::getenv("XDG_RUNTIME_DIR"), "/tmp", std::getenv("QUILLO_NAMESPACE"),
+                         make);
 }

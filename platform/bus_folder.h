@@ -18,12 +18,13 @@ struct BusFolder {
     std::string problem; // why it was refused (a sentence for the user)
 };
 
-// The folder of the environment's namespace, made when missing.
-BusFolder bus_folder();
+// The folder of the environment's namespace, made when missing. Without
+// make, a missing folder is neither made nor a problem: the path is empty.
+BusFolder bus_folder(bool make = true);
 // The same with the places given: runtime_dir stands for XDG_RUNTIME_DIR
 // (nullptr when unset), fallback_parent for "/tmp", space for QUILLO_NAMESPACE.
 BusFolder bus_folder_in(const char* runtime_dir, const std::string& fallback_parent,
-                        const char* space);
+                        const char* space, bool make = true);
 
 // QUILLO_NAMESPACE as one folder name: no "/", never "." or "..", at most 64
 // bytes; names that had to be changed keep a hash of the original, so that two

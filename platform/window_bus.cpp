@@ -258,6 +258,11 @@ void WindowEndpoint::run(const WindowHandler& handler) {
     }
     for (Peer& peer : peers)
         if (peer.fd >= 0) ::close(peer.fd);
+    // A window that serves no more is gone for others at once, though its
+    // process may go on (or end without destructors).
+    remove_window_socket(m_file);
+    if (m_listen >= 0) ::close(m_listen);
+    m_listen = -1;
 }
 
 struct WindowRef::Link {

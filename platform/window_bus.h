@@ -43,7 +43,7 @@ public:
     // A window only this process reaches (posts and timers), found by nobody.
     bool create_local();
     // Serves messages on the calling thread, one at a time and in order of
-    // arrival, until quit().
+    // arrival, until quit(); then nobody finds the window any more.
     void run(const WindowHandler& handler);
     // Any thread; run() returns after the message in hand.
     void quit();

@@ -111,13 +111,19 @@ void report_bus_trouble(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
 }
 
-std::string window_socket_path(const std::string& window_class, const std::string& title) {
-    BusFolder folder = bus_folder();
+namespace {
+std::string socket_path(const std::string& window_class, const std::string& title, bool make) {
+    BusFolder folder = bus_folder(make);
     if (folder.path.empty()) {
-        report_bus_trouble(folder.problem);
+        if (!folder.problem.empty()) report_bus_trouble(folder.problem);
         return {};
     }
     return folder.path + "/" + socket_name(window_class, title);
+}
+} // namespace
+
+std::string window_socket_path(const std::string& window_class, const std::string& title) {
+    return socket_path(window_class, title, true);
 }
 
 bool peer_is_same_user(int fd) {
@@ -127,19 +133,29 @@ bool peer_is_same_user(int fd) {
            peer.uid == geteuid();
 }
 
-int listen_window_socket(const std::string& window_class, const std::string& title,
-                         WindowSocketFile& file) {
-    file = WindowSocketFile{};
-    const std::string path = window_socket_path(window_class, title);
-    Address address;
-    if (path.empty() || !address.set(path)) return -1;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    // Two windows of one name starting together must not both find the old
-    // file stale and each take the name from the other: one decides at a time.
+namespace {
+
+// Opens and locks the folder the socket file is in: who binds, replaces or
+// removes a window's socket, and removes an empty folder, does it alone. -1
+// when the folder is gone (removed by the last window of the namespace).
+int lock_folder(const std::string& path) {
     int folder = open(path.substr(0, path.rfind('/')).c_str(),
                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder >= 0) flock(folder, LOCK_EX);
+    struct stat st;
+    if (folder >= 0 &&
+        (flock(folder, LOCK_EX) != 0 || fstat(folder, &st) != 0 || st.st_nlink == 0)) {
+        ::close(folder);
+        folder = -1;
+    }
+    return folder;
+}
+
+int bind_in_locked_folder(const std::string& window_class, const std::string& title,
+                          const std::string& path, WindowSocketFile& file) {
+    Address address;
+    if (!address.set(path)) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
     bool bound = bind(fd, address.get(), address.length) == 0;
     if (!bound && errno == EADDRINUSE) {
         struct stat st;
@@ -157,25 +173,50 @@ int listen_window_socket(const std::string& window_class, const std::string& tit
     struct stat st;
     if (bound && listen(fd, 16) == 0 && lstat(path.c_str(), &st) == 0) {
         file = WindowSocketFile{path, st.st_dev, st.st_ino, getpid()};
-    } else {
-        if (bound) unlink(path.c_str());
-        ::close(fd);
-        fd = -1;
+        return fd;
     }
-    if (folder >= 0) ::close(folder); // and with it the lock
-    return fd;
+    if (bound) unlink(path.c_str());
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+int listen_window_socket(const std::string& window_class, const std::string& title,
+                         WindowSocketFile& file) {
+    file = WindowSocketFile{};
+    // The namespace's folder may go between being made and being locked,
+    // when its last window closes: then it is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string path = window_socket_path(window_class, title);
+        if (path.empty()) return -1;
+        int folder = lock_folder(path);
+        if (folder < 0) continue;
+        int fd = bind_in_locked_folder(window_class, title, path, file);
+        ::close(folder); // and with it the lock
+        return fd;
+    }
+    return -1;
 }
 
 void remove_window_socket(WindowSocketFile& file) {
     struct stat st;
-    if (!file.path.empty() && file.maker == getpid() && lstat(file.path.c_str(), &st) == 0 &&
-        st.st_dev == file.device && st.st_ino == file.inode)
-        unlink(file.path.c_str());
+    if (!file.path.empty() && file.maker == getpid()) {
+        int folder = lock_folder(file.path);
+        if (lstat(file.path.c_str(), &st) == 0 && st.st_dev == file.device &&
+            st.st_ino == file.inode) {
+            unlink(file.path.c_str());
+            // The last window of a namespace takes its folder along.
+            if (folder >= 0) rmdir(file.path.substr(0, file.path.rfind('/')).c_str());
+        }
+        if (folder >= 0) ::close(folder);
+    }
     file = WindowSocketFile{};
 }
 
 int connect_window_socket(const std::string& window_class, const std::string& title) {
-    const std::string path = window_socket_path(window_class, title);
+    // Looking makes no folder: a namespace without windows leaves nothing.
+    const std::string path = socket_path(window_class, title, false);
     Address address;
     if (path.empty() || !address.set(path)) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

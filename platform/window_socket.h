@@ -11,8 +11,8 @@
 #include <string>
 #include <sys/types.h>
 
-// The socket file of a window; empty when the bus folder is refused (the
-// reason is reported).
+// The socket file of a window, its folder made when missing; empty when the
+// bus folder is refused (the reason is reported).
 std::string window_socket_path(const std::string& window_class, const std::string& title);
 
 // How long a connect, a send or a wait for an answer may take; 10 s unless set.

@@ -1,3 +1,4 @@
+#include "platform/bus_folder.h"
 #include "platform/ipc_name.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/window_bus.h"
@@ -123,6 +124,21 @@ TEST_F(WindowBusTest, WindowsAreFoundByClassTitleAndNamespace) {
     EXPECT_FALSE(twin.create("TestClass", "Test")); // taken
     setenv("QUILLO_NAMESPACE", "elsewhere", 1);
     EXPECT_FALSE(find_window("TestClass", "Test").valid());
+}
+
+// simvm ends without destructors once its window has stopped serving: by
+// then nothing of the window may be left, nor of looking for one.
+TEST_F(WindowBusTest, AWindowThatStopsServingLeavesNothingBehind) {
+    const std::string folder =
+        m_runtime.path() + "/quillo/" + bus_namespace_name(std::getenv("QUILLO_NAMESPACE"));
+    EXPECT_FALSE(find_window("TestClass", "Test").valid());
+    EXPECT_NE(access(folder.c_str(), F_OK), 0);
+    Serve();
+    EXPECT_EQ(access(window_socket_path("TestClass", "Test").c_str(), F_OK), 0);
+    m_window.quit();
+    m_thread.join();
+    EXPECT_FALSE(find_window("TestClass", "Test").valid());
+    EXPECT_NE(access(folder.c_str(), F_OK), 0);
 }
 
 TEST_F(WindowBusTest, AWindowWhoseProcessDiedIsGone) {
