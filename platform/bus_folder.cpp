@@ -58,11 +58,18 @@ int open_folder_at(int dir, const char* name) {
 // dir, whose path is path; -1 with the problem set when it cannot be used.
 int private_folder_at(int dir, const std::string& name, const std::string& path, bool make,
                       std::string& problem) {
-    if (make && mkdirat(dir, name.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem = refusal(path, "无法建立");
-        return -1;
+    int fd = -1;
+    // The last window of a namespace removes its folder: one made a moment
+    // ago may be gone again, and is made once more.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        if (make && mkdirat(dir, name.c_str(), 0700) != 0 && errno != EEXIST) {
+            problem = refusal(path, "无法建立");
+            return -1;
+        }
+        fd = open_folder_at(dir, name.c_str());
+        if (fd < 0 && (!make || errno != ENOENT)) break;
     }
-    int fd = open_folder_at(dir, name.c_str());
+    if (fd < 0 && !make && errno == ENOENT) return -1; // not there: no problem
     if (fd < 0) {
         problem =
             refusal(path, errno == ELOOP || errno == ENOTDIR ? "是链接或不是文件夹" : "无法打开");

@@ -50,6 +50,20 @@ TEST(BusFolderTest, NamespacesBecomeOneSafeFolderNameEach) {
 
 TEST(BusFolderTest, TheRuntimeFolderIsUsedWhenItIsPrivate) {
     TempDir runtime; // 0700, ours
+    // Looking for windows makes nothing, and finds no fault in what is
+    // missing: neither the bus folder nor the namespace's.
+    TempDir shared;
+    ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+    for (const char* runtime_dir : {runtime.path().c_str(), (const char*)nullptr}) {
+        for (int round = 0; round < 2; ++round) {
+            BusFolder missing = bus_folder_in(runtime_dir, shared.path(), "space", false);
+            EXPECT_EQ(missing.path, "");
+            EXPECT_EQ(missing.problem, "");
+            ASSERT_EQ(bus_folder_in(runtime_dir, shared.path(), "other").problem, "");
+        }
+    }
+    EXPECT_NE(access((runtime.path() + "/quillo/space").c_str(), F_OK), 0);
+    std::filesystem::remove_all(runtime.path() + "/quillo");
     BusFolder folder = bus_folder_in(runtime.path().c_str(), "/nonexistent", "space");
     EXPECT_EQ(folder.path, runtime.path() + "/quillo/space");
     ExpectPrivateFolder(runtime.path() + "/quillo");
