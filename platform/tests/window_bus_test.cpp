@@ -126,6 +126,22 @@ TEST_F(WindowBusTest, WindowsAreFoundByClassTitleAndNamespace) {
     EXPECT_FALSE(find_window("TestClass", "Test").valid());
 }
 
+// A runtime folder deep enough that the socket's path does not fit an
+// address: windows still open and are found.
+TEST_F(WindowBusTest, WindowsWorkBeneathALongFolderPath) {
+    std::string deep = m_runtime.path();
+    while (deep.size() < 150) {
+        deep += "/a-rather-long-folder-name";
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    ASSERT_GT(window_socket_path("TestClass", "Test").size(), sizeof(sockaddr_un::sun_path));
+    Serve();
+    int64_t result = 0;
+    EXPECT_TRUE(find_window("TestClass", "Test").send({4, 0, 0, {}}, &result));
+    EXPECT_EQ(result, 4);
+}
+
 // simvm ends without destructors once its window has stopped serving: by
 // then nothing of the window may be left, nor of looking for one.
 TEST_F(WindowBusTest, AWindowThatStopsServingLeavesNothingBehind) {
