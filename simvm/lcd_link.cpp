@@ -77,11 +77,7 @@ WindowRef FindOrStart(const char* windowClass, const char* title, const std::str
     }
     pid_t child = 0;
     if (!start_process(program, arguments, &child)) return ref;
-    ref = WaitForWindow(child, windowClass, title);
-    // What holds the name must answer: one that takes connections and stays
-    // silent is no companion, and the start fails rather than go on blind.
-    if (ref.valid() && Orphaned(ref)) return WindowRef();
-    return ref;
+    return WaitForWindow(child, windowClass, title);
 }
 
 // Steps 2-4 of the start: the screen bitmap and its context, the shared frame.
