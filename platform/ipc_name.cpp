@@ -12,14 +12,21 @@ std::string ipc_name(std::string_view kind, std::string_view name, size_t max_le
     full += "-";
     full += name;
     if (full.size() <= max_length) return full;
+    char hashed[64];
+    std::snprintf(hashed, sizeof hashed, "quillo-%u-%s", unsigned(getuid()),
+                  ipc_hash(full).c_str());
+    return std::string(hashed).substr(0, max_length);
+}
+
+std::string ipc_hash(std::string_view text) {
     // FNV-1a, twice with different seeds: 128 bits are plenty to keep names apart.
     uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
-    for (unsigned char c : full) {
+    for (unsigned char c : text) {
         a = (a ^ c) * 0x100000001b3ull;
         b = (b ^ c) * 0x100000001b3ull;
     }
-    char hashed[64];
-    std::snprintf(hashed, sizeof hashed, "quillo-%u-%016llx%016llx", unsigned(getuid()),
-                  (unsigned long long)a, (unsigned long long)b);
-    return std::string(hashed).substr(0, max_length);
+    char hashed[33];
+    std::snprintf(hashed, sizeof hashed, "%016llx%016llx", (unsigned long long)a,
+                  (unsigned long long)b);
+    return hashed;
 }

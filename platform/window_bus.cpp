@@ -1,28 +1,28 @@
 #include "platform/window_bus.h"
 
-#include "platform/ipc_name.h"
+#include "platform/window_socket.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kReplySize = 12;
+// Connections a window keeps at once. When all are taken, the one idle
+// longest makes room for a newcomer; only peers in the middle of a message
+// are never dropped for one (a stalled one goes after kStallMs anyway).
 constexpr size_t kMaxPeers = 64;
 // A peer that leaves a message unfinished this long is dropped.
 constexpr int64_t kStallMs = 2000;
 
 int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return steady_ms();
 }
 
 void put32(uint8_t* p, uint32_t v) {
@@ -34,43 +34,10 @@ uint32_t get32(const uint8_t* p) {
     return v;
 }
 
-socklen_t window_address(const std::string& window_class, const std::string& title,
-                         sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    // Abstract namespace: a leading zero byte, no file, gone with the process.
-    std::string name =
-        ipc_name("window", window_class + "\x1f" + title, sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-}
-
-bool same_user(int fd) {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
-}
-
-bool write_all(int fd, const uint8_t* bytes, size_t size) {
-    while (size) {
-        ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool read_all(int fd, uint8_t* bytes, size_t size) {
-    while (size) {
-        ssize_t n = ::recv(fd, bytes, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
+// Bytes have arrived that the window has not read yet.
+bool has_unread(int fd) {
+    int pending = 0;
+    return ioctl(fd, FIONREAD, &pending) != 0 || pending > 0;
 }
 
 } // namespace
@@ -79,6 +46,7 @@ struct WindowEndpoint::Peer {
     int fd = -1;
     std::vector<uint8_t> input;
     int64_t partial_since = 0; // when unfinished input began; 0 when none
+    int64_t last_heard = 0;    // when it last sent anything (or connected)
 };
 
 WindowEndpoint::~WindowEndpoint() {
@@ -87,13 +55,9 @@ WindowEndpoint::~WindowEndpoint() {
 
 bool WindowEndpoint::create(const std::string& window_class, const std::string& title) {
     close();
-    sockaddr_un address;
-    socklen_t length = window_address(window_class, title, address);
-    m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_listen = listen_window_socket(window_class, title, m_file);
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_listen < 0 || m_wake < 0 ||
-        bind(m_listen, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_listen, 16) != 0) {
+    if (m_listen < 0 || m_wake < 0) {
         close();
         return false;
     }
@@ -116,6 +80,7 @@ bool WindowEndpoint::create_local() {
 }
 
 void WindowEndpoint::close() {
+    remove_window_socket(m_file);
     if (m_listen >= 0) ::close(m_listen);
     if (m_wake >= 0) ::close(m_wake);
     m_listen = m_wake = -1;
@@ -190,6 +155,21 @@ void WindowEndpoint::handle(Peer& peer, const WindowHandler& handler) {
         peer.input.empty() ? 0 : (peer.partial_since ? peer.partial_since : now_ms());
 }
 
+// Drops the peer idle longest when every place is taken; false when none is
+// idle (each is in the middle of a message) and the newcomer must go.
+bool WindowEndpoint::make_room(std::vector<Peer>& peers) {
+    if (peers.size() < kMaxPeers) return true;
+    Peer* idlest = nullptr;
+    for (Peer& peer : peers)
+        if (!peer.partial_since && !has_unread(peer.fd) &&
+            (!idlest || peer.last_heard < idlest->last_heard))
+            idlest = &peer;
+    if (!idlest) return false;
+    ::close(idlest->fd);
+    peers.erase(peers.begin() + (idlest - peers.data()));
+    return true;
+}
+
 void WindowEndpoint::run(const WindowHandler& handler) {
     std::vector<Peer> peers;
     std::vector<pollfd> fds;
@@ -259,64 +239,110 @@ void WindowEndpoint::run(const WindowHandler& handler) {
                 peer.fd = -1;
                 continue;
             }
+            peer.last_heard = now_ms();
             peer.input.insert(peer.input.end(), buffer, buffer + n);
             handle(peer, handler);
         }
         if (m_listen >= 0 && (fds[0].revents & POLLIN)) {
+            std::erase_if(peers, [](const Peer& p) { return p.fd < 0; });
             for (;;) {
                 int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) break;
-                if (peers.size() >= kMaxPeers || !same_user(fd)) {
+                if (!peer_is_same_user(fd) || !make_room(peers)) {
                     ::close(fd);
                     continue;
                 }
-                peers.push_back(Peer{fd, {}, 0});
+                peers.push_back(Peer{fd, {}, 0, now_ms()});
             }
         }
     }
     for (Peer& peer : peers)
         if (peer.fd >= 0) ::close(peer.fd);
+    // A window that serves no more is gone for others at once, though its
+    // process may go on (or end without destructors).
+    remove_window_socket(m_file);
+    if (m_listen >= 0) ::close(m_listen);
+    m_listen = -1;
 }
 
 struct WindowRef::Link {
     ~Link() {
         if (fd >= 0) ::close(fd);
     }
+    // Makes the connection again after the window dropped it as idle; not
+    // after a time-out or a garbled answer (a window like that is gone).
+    bool reconnect() {
+        if (fd >= 0) ::close(fd);
+        fd = given_up ? -1 : connect_window_socket(window_class, title);
+        return fd >= 0;
+    }
+    void give_up(const char* why) {
+        report_bus_trouble("窗口 \"" + window_class + "/" + title + "\" " + why + "，不再使用它");
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        given_up = true;
+    }
+    // Writes the message. A window drops connections that were idle long
+    // when many are open: one that went before the first byte of this
+    // message gets it on a new connection.
+    bool write(bool send, const WindowMessage& message, int64_t deadline) {
+        const std::vector<uint8_t> frame = encode_window_frame(send, message);
+        if (frame.empty()) return false;
+        bool fresh = false;
+        if (fd < 0) {
+            if (!reconnect()) return false;
+            fresh = true;
+        }
+        for (;;) {
+            size_t moved = 0;
+            Transfer outcome = write_before(fd, frame.data(), frame.size(), deadline, &moved);
+            if (outcome == Transfer::done) return true;
+            if (outcome == Transfer::timed_out) {
+                give_up("不收消息（超时）");
+                return false;
+            }
+            ::close(fd);
+            fd = -1;
+            if (moved || fresh || !reconnect()) return false;
+            fresh = true;
+        }
+    }
+
+    std::string window_class, title;
     int fd = -1;
+    bool given_up = false;
     std::mutex lock;
 };
 
 WindowRef find_window(const std::string& window_class, const std::string& title) {
     WindowRef ref;
-    sockaddr_un address;
-    socklen_t length = window_address(window_class, title, address);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = connect_window_socket(window_class, title);
     if (fd < 0) return ref;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || !same_user(fd)) {
-        ::close(fd);
-        return ref;
-    }
     ref.m_link = std::make_shared<WindowRef::Link>();
+    ref.m_link->window_class = window_class;
+    ref.m_link->title = title;
     ref.m_link->fd = fd;
     return ref;
 }
 
-namespace {
-bool write_message(int fd, bool send, const WindowMessage& message) {
-    const std::vector<uint8_t> frame = encode_window_frame(send, message);
-    return !frame.empty() && write_all(fd, frame.data(), frame.size());
-}
-} // namespace
-
 bool WindowRef::send(const WindowMessage& message, int64_t* result) const {
     if (!m_link) return false;
     std::lock_guard<std::mutex> hold(m_link->lock);
-    if (m_link->fd < 0 || !write_message(m_link->fd, true, message)) return false;
+    const int64_t deadline = steady_ms() + window_bus_timeout_ms();
+    if (!m_link->write(true, message, deadline)) return false;
     uint8_t reply[kReplySize];
-    if (!read_all(m_link->fd, reply, sizeof reply) || get32(reply) != kWindowFrameMagic) {
-        // A window that answers with anything else is treated as gone.
+    Transfer outcome = read_before(m_link->fd, reply, sizeof reply, deadline);
+    if (outcome == Transfer::timed_out) {
+        m_link->give_up("没有应答（超时）");
+        return false;
+    }
+    if (outcome == Transfer::closed) {
         ::close(m_link->fd);
         m_link->fd = -1;
+        return false;
+    }
+    if (get32(reply) != kWindowFrameMagic) {
+        m_link->give_up("的应答不对");
         return false;
     }
     if (result) std::memcpy(result, reply + 4, 8);
@@ -326,5 +352,5 @@ bool WindowRef::send(const WindowMessage& message, int64_t* result) const {
 bool WindowRef::post(const WindowMessage& message) const {
     if (!m_link) return false;
     std::lock_guard<std::mutex> hold(m_link->lock);
-    return m_link->fd >= 0 && write_message(m_link->fd, false, message);
+    return m_link->write(false, message, steady_ms() + window_bus_timeout_ms());
 }

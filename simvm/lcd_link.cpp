@@ -11,6 +11,7 @@
 #include "platform/sleep_time.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -30,8 +31,18 @@ std::mutex g_lcdLock; // guards Screen.LcdWindow and its look-up
 // it has, or has ended, or this long has passed.
 constexpr int kCompanionStartMs = 10000;
 
+// Looks take time of their own (up to the bus's time-out when a window does
+// not answer), so the waits go by the clock, not by counting looks.
+bool BeforeDeadline(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::steady_clock::now() < deadline;
+}
+
+std::chrono::steady_clock::time_point CompanionDeadline() {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompanionStartMs);
+}
+
 WindowRef WaitForWindow(pid_t child, const char* windowClass, const char* title) {
-    for (int waited = 0; waited < kCompanionStartMs; waited += 10) {
+    for (auto deadline = CompanionDeadline(); BeforeDeadline(deadline);) {
         WindowRef ref = find_window(windowClass, title);
         if (ref.valid()) return ref;
         if (!process_running(child)) return find_window(windowClass, title);
@@ -49,7 +60,7 @@ bool Orphaned(const WindowRef& ref) {
 }
 
 void WaitUntilGone(const char* windowClass, const char* title) {
-    for (int waited = 0; waited < kCompanionStartMs; waited += 10) {
+    for (auto deadline = CompanionDeadline(); BeforeDeadline(deadline);) {
         if (!find_window(windowClass, title).valid()) return;
         sleep_milliseconds(10);
     }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -34,6 +35,9 @@ protected:
         for (const char* dir : {"Quillo", "Lcd", "Snd", "simvm", "frames", "config", "runtime"})
             fs::create_directories(m_root.file(dir));
         fs::permissions(m_root.file("runtime"), fs::perms::owner_all);
+        // The bus folder is beneath it: the test meets simvm's windows there.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) m_savedRuntime = runtime;
+        setenv("XDG_RUNTIME_DIR", m_root.file("runtime").c_str(), 1);
         // Copies, not links: simvm finds its companions beside its real path.
         fs::copy_file(SIMVM_EXECUTABLE, m_root.file("simvm/simvm"));
         fs::copy_file(LCD_EXECUTABLE, m_root.file("Lcd/Lcd"));
@@ -50,6 +54,10 @@ protected:
             if (w.valid()) w.post({16, 0, 0, {}});
         }
         unsetenv("QUILLO_NAMESPACE");
+        if (m_savedRuntime)
+            setenv("XDG_RUNTIME_DIR", m_savedRuntime->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
     void WriteProgram(const std::string& source) {
         Assembly assembly;
@@ -139,6 +147,7 @@ protected:
     }
 
     std::string m_space;
+    std::optional<std::string> m_savedRuntime;
     TempDir m_root;
     pid_t m_child = 0;
 };
