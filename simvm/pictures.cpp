@@ -6,6 +6,7 @@
 #include "simvm/machine.h"
 #include "simvm/mem_vct.h"
 #include "simvm/parameter_block.h"
+#include "simvm/quillo_folder.h"
 #include "simvm/quillo_path.h"
 #include "simvm/string_table.h"
 #include "simvm/surfaces.h"
@@ -30,9 +31,9 @@ bool ReadWord(ByteFile& file, int64_t at, uint32_t& word) {
 // Picture number n of a resource library: an offset table at the start, and at
 // each offset a length followed by a whole bitmap file. Loads it into record;
 // the bytes come from the memory block manager, so a refused block loads nothing.
-bool LoadFromLibrary(const std::string& path, uint32_t n, PictureRecord& record) {
+bool LoadFromLibrary(const std::string& name, uint32_t n, PictureRecord& record) {
     ByteFile file;
-    if (!file.open_read(path)) return false;
+    if (!file.open_read_beneath(QuilloFolder(), name)) return false;
     uint32_t offset, length;
     if (!ReadWord(file, int64_t(n) * 4, offset) || !ReadWord(file, offset, length)) return false;
     // Never more than the file holds behind the length.
@@ -127,9 +128,9 @@ void ServiceLoadPicture(uint32_t) {
     StringRef name = ResolveString(Machine.R[7]);
     const int32_t index = PictureSlot();
     Machine.R[7] = uint32_t(-1);
-    std::string path;
-    if (!name || index < 0 || !QuilloPath(name, path)) return;
-    if (!LoadFromLibrary(path, Machine.R[6], Pictures.Records[index])) return;
+    std::string relative;
+    if (!name || index < 0 || !QuilloName(name, relative)) return;
+    if (!LoadFromLibrary(relative, Machine.R[6], Pictures.Records[index])) return;
     Pictures.InUse[index] = 1;
     Machine.R[7] = uint32_t(index);
 }

@@ -1,3 +1,4 @@
+#include "platform/beneath_file.h"
 #include "platform/byte_file.h"
 #include "platform/png_file.h"
 #include "simvm/lcd_link.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -338,6 +340,28 @@ TEST_F(PictureTest, NamesThatOpenNothing) {
         EXPECT_EQ(R(7), 0xFFFFFFFFu);
         EXPECT_EQ(Pictures.Count, 10); // the table grew all the same
     }
+    // A library reached through a link, to the file or to its folder, is outside
+    // the folder; a FIFO does not hold the open. Both ways of looking names up.
+    namespace fs = std::filesystem;
+    fs::create_directory(m_root.file("elsewhere"));
+    WriteQuillo("../elsewhere/pics.rlb", ResourceLibrary({BitmapFile(1, 1, {0})}));
+    fs::create_symlink("../outside.rlb", m_root.file("Quillo/link.rlb"));
+    fs::create_symlink("../elsewhere", m_root.file("Quillo/folder"));
+    ASSERT_EQ(mkfifo(m_root.file("Quillo/fifo.rlb").c_str(), 0600), 0);
+    for (bool walk : {false, true}) {
+        force_beneath_walk(walk);
+        for (const char* name : {"link.rlb", "folder\\\\pics.rlb", "fifo.rlb"}) {
+            SCOPED_TRACE(std::string(name) + (walk ? " walking" : ""));
+            Draw(std::string("        mov r6, #1\n"
+                             "        mov r7, #name\n"
+                             "        svb #19, #0\n"
+                             "        exit\n"
+                             "name:   .string \"") +
+                 name + "\"\n");
+            EXPECT_EQ(R(7), 0xFFFFFFFFu);
+        }
+    }
+    force_beneath_walk(false);
     // Picture numbers beyond the library's offset table, and a name too long
     // for the path buffer.
     Draw("        mov r6, #1000\n"
