@@ -9,10 +9,12 @@
 #include "platform/profile.h"
 #include "platform/shared_memory.h"
 #include "platform/sleep_time.h"
+#include "simvm/drawing_limits.h"
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 ScreenRecord Screen;
@@ -76,9 +78,13 @@ bool CreateScreen() {
     Screen.Bitmap = nullptr;
     Screen.FrameSize = 0;
     const int32_t w = Screen.Width, h = Screen.Height;
-    if (w <= 0 || h <= 0 || w > PixelBuffer::max_side || h > PixelBuffer::max_side) return false;
+    if (w <= 0 || h <= 0 || !PixelsAllowed(w, h)) return false;
     auto context = std::make_unique<DrawingContext>();
-    context->Bitmap.resize(w, h, pixel_of(0x000000));
+    try {
+        context->Bitmap.resize(w, h, pixel_of(0x000000));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (context->Bitmap.empty()) return false;
     Screen.FrameSize = w * 4 * h;
     g_context = std::move(context);

@@ -3,6 +3,7 @@
 #include "image/bitmap_decoder.h"
 #include "platform/byte_file.h"
 #include "raster/blit.h"
+#include "simvm/drawing_limits.h"
 #include "simvm/machine.h"
 #include "simvm/mem_vct.h"
 #include "simvm/parameter_block.h"
@@ -11,7 +12,10 @@
 #include "simvm/string_table.h"
 #include "simvm/surfaces.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 PictureTable Pictures;
@@ -43,7 +47,12 @@ bool LoadFromLibrary(const std::string& name, uint32_t n, PictureRecord& record)
     if (!bytes) return false;
     const bool read = file.read(bytes, length);
     file.close();
-    const bool made = read && PictureFromBmp(record, bytes, length, true);
+    bool made = false;
+    try {
+        made = read && PictureFromBmp(record, bytes, length, true);
+    } catch (const std::bad_alloc&) {
+        // The block goes back to the manager all the same.
+    }
     MemFree(bytes);
     return made;
 }
@@ -81,24 +90,29 @@ bool PictureFromBmp(PictureRecord& record, const uint8_t* bytes, size_t size, bo
     record.Bitmap = nullptr;
     record.Mask = nullptr;
     if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    // Refused from the header when the picture (and its mask) would pass the
+    // drawing limits, before a pixel is allocated.
+    BitmapLimits limits;
+    limits.max_side = kLargestSide;
+    limits.max_pixels =
+        uint64_t(std::max<int64_t>(kPixelBudget - PixelsHeld(), 0)) / (withMask ? 2 : 1);
     DecodedBitmap decoded;
     std::string reason;
-    if (!decode_bitmap(bytes, size, decoded, reason)) return false;
-    auto* bitmap = new PixelBuffer(decoded.width, decoded.height);
-    if (bitmap->empty() && decoded.width > 0 && decoded.height > 0) {
-        delete bitmap;
-        return false;
-    }
+    if (!decode_bitmap(bytes, size, decoded, reason, limits)) return false;
+    // Held by owners until both buffers exist, so that memory refused halfway
+    // leaks nothing.
+    auto bitmap = std::make_unique<PixelBuffer>(decoded.width, decoded.height);
+    if (bitmap->empty() && decoded.width > 0 && decoded.height > 0) return false;
     if (!bitmap->empty())
         std::memcpy(bitmap->data(), decoded.pixels.data(), decoded.pixels.size() * 4);
-    record.Kind = kPictureWithoutMask;
-    if (withMask) {
-        record.Mask = new PixelBuffer(cut_transparency_mask(*bitmap, kTransparentPixel));
-        record.Kind = kPictureWithMask;
-    }
-    record.Bitmap = bitmap;
+    std::unique_ptr<PixelBuffer> mask;
+    if (withMask)
+        mask = std::make_unique<PixelBuffer>(cut_transparency_mask(*bitmap, kTransparentPixel));
+    record.Kind = withMask ? kPictureWithMask : kPictureWithoutMask;
     record.Width = bitmap->width();
     record.Height = bitmap->height();
+    record.Bitmap = bitmap.release();
+    record.Mask = mask.release();
     return true;
 }
 
