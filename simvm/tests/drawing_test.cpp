@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <new>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -449,6 +450,22 @@ TEST_F(PictureTest, DrawingLimitsRefuseOversizedRequests) {
     EXPECT_EQ(Screen.Width, 4096);
     EXPECT_EQ(R(3), 0u);
     EXPECT_EQ(R(7), 0xFFFFFFFFu);
+}
+
+// Memory refused inside a service (here the frame's copy when a pixel is set
+// on the screen) fails that service alone: the program runs on.
+TEST_F(DrawingTest, RefusedMemoryFailsOnlyTheService) {
+    ASSERT_TRUE(Load("        mov r7, #pixel\n"
+                     "        svb #24, #0\n"
+                     "        mov r3, #5\n"
+                     "        exit\n"
+                     "pixel:  .word 0x0000FF, 1, 1, -1\n"));
+    FrameSink counting = SetFrameSink([](const PixelBuffer&) { throw std::bad_alloc(); });
+    StepMachine(1000);
+    SetFrameSink(std::move(counting));
+    EXPECT_EQ(Machine.Fault, MachineFault::None);
+    EXPECT_EQ(R(3), 5u);
+    EXPECT_EQ(At(1, 1), kRed);
 }
 
 // The decoder refuses a huge claim before allocating: a simulator limited to
