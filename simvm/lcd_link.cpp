@@ -12,6 +12,8 @@
 #include "simvm/drawing_limits.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -91,7 +93,12 @@ bool CreateScreen() {
     Screen.Context = g_context.get();
     Screen.Bitmap = &g_context->Bitmap;
     if (g_frameSink) return true;
-    if (!g_frame.create(kSharedFrameName, size_t(Screen.FrameSize))) return false;
+    if (!g_frame.create(kSharedFrameName, size_t(Screen.FrameSize))) {
+        const int error = errno;
+        std::fprintf(stderr, "simvm: cannot reserve the shared frame of %d bytes: %s\n",
+                     Screen.FrameSize, std::strerror(error));
+        return false;
+    }
     Screen.FrameView = g_frame.data();
     return true;
 }
