@@ -263,7 +263,8 @@ TEST_F(EndToEndTest, StartUpFailuresShowTheirMessagesAndExitCodes) {
         {"no Snd", [this] { fs::remove(m_root.file("Snd/Snd")); }, "Can not call Snd Proc!\n", 1},
         {"no Lcd", [this] { fs::remove(m_root.file("Lcd/Lcd")); }, "LCD VCT initialize error!\n",
          1},
-        {"no test.bin", [] {}, "错误: 载入程序代码失败!\n", 0},
+        {"no test.bin", [] {},
+         "simvm: cannot load ../Quillo/test.bin: no such file\n错误: 载入程序代码失败!\n", 0},
         {"bad type mark",
          [this] {
              ASSERT_TRUE(write_whole_file(m_root.file("Quillo/test.bin"), "ZQEx0123456789ab", 16));
