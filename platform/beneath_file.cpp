@@ -52,7 +52,10 @@ int open_resolved(int folder, const std::string& name, int flags) {
         if (fd >= 0) return int(fd);
         // A rename elsewhere in the tree during the look-up asks for another try.
         if (errno == EAGAIN) continue;
-        if (errno == ENOSYS || errno == E2BIG) return -2;
+        // No openat2, or a sandbox that refuses unknown calls with EPERM: the
+        // walk is as strict, and where EPERM was the file's own answer, the walk
+        // meets it again.
+        if (errno == ENOSYS || errno == E2BIG || errno == EPERM) return -2;
         return -1;
     }
     return -1;
