@@ -168,7 +168,8 @@ bool decode_rle(const Layout& l, const uint8_t* p, const uint8_t* end, DecodedBi
 
 } // namespace
 
-bool decode_bitmap(const uint8_t* data, size_t size, DecodedBitmap& out, std::string& reason) {
+bool decode_bitmap(const uint8_t* data, size_t size, DecodedBitmap& out, std::string& reason,
+                   const BitmapLimits& limits) {
     out = DecodedBitmap{};
     reason.clear();
     if (data == nullptr || size < file_header_size + 4) return fail(reason, "file too short");
@@ -205,6 +206,9 @@ bool decode_bitmap(const uint8_t* data, size_t size, DecodedBitmap& out, std::st
     l.top_down = height < 0;
     height = height < 0 ? -height : height;
     if (width > INT32_MAX || height > INT32_MAX) return fail(reason, "picture too large");
+    if (width > limits.max_side || height > limits.max_side ||
+        uint64_t(width) * uint64_t(height) > limits.max_pixels)
+        return fail(reason, "picture larger than allowed");
     l.width = int(width);
     l.height = int(height);
 

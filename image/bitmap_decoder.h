@@ -16,7 +16,15 @@ struct DecodedBitmap {
                                   // bytes in memory are B, G, R, 0 as in the screen buffers
 };
 
+// What a caller is willing to hold: a picture beyond either limit is refused
+// from its header, before any pixel is allocated.
+struct BitmapLimits {
+    int64_t max_side = INT32_MAX;
+    uint64_t max_pixels = UINT64_MAX;
+};
+
 // Decodes a whole bitmap file held in memory. On failure returns false and says
 // why in reason; never reads outside data and never allocates more than the file
-// can justify.
-bool decode_bitmap(const uint8_t* data, size_t size, DecodedBitmap& out, std::string& reason);
+// can justify or the limits allow.
+bool decode_bitmap(const uint8_t* data, size_t size, DecodedBitmap& out, std::string& reason,
+                   const BitmapLimits& limits = {});

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/beneath_file.h"
 #include "platform/replacing_file.h"
 
 bool ByteFile::open(const std::string& path, const char* mode) {
@@ -32,6 +33,14 @@ const char* read_error_text(ReadError error) {
     return "cannot be read";
 }
 
+namespace {
+ReadError open_error(int error) {
+    return error == ENOENT || error == ENOTDIR ? ReadError::missing
+           : error == ENXIO                    ? ReadError::not_plain_file
+                                               : ReadError::unreadable;
+}
+} // namespace
+
 // Opened without blocking, so that a FIFO cannot hold the open; once the file is
 // known to be a plain one, its reads block as usual.
 bool ByteFile::open_read(const std::string& path) {
@@ -40,9 +49,7 @@ bool ByteFile::open_read(const std::string& path) {
     m_readError = ReadError::none;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        m_readError = errno == ENOENT || errno == ENOTDIR ? ReadError::missing
-                      : errno == ENXIO                    ? ReadError::not_plain_file
-                                                          : ReadError::unreadable;
+        m_readError = open_error(errno);
         return false;
     }
     struct stat info {};
@@ -52,14 +59,35 @@ bool ByteFile::open_read(const std::string& path) {
         return false;
     }
     int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        !(m_stream = fdopen(fd, "rb"))) {
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        m_readError = ReadError::unreadable;
+        ::close(fd);
+        return false;
+    }
+    return adopt_read(fd);
+}
+
+bool ByteFile::open_read_beneath(const std::string& base, const std::string& name) {
+    close();
+    m_failed = false;
+    m_readError = ReadError::none;
+    int fd = open_beneath(base, name, O_RDONLY);
+    if (fd < 0) {
+        m_readError = open_error(errno);
+        return false;
+    }
+    return adopt_read(fd);
+}
+
+bool ByteFile::adopt_read(int fd) {
+    if (!(m_stream = fdopen(fd, "rb"))) {
         m_readError = ReadError::unreadable;
         ::close(fd);
         return false;
     }
     return true;
 }
+
 bool ByteFile::open_create(const std::string& path) {
     return open(path, "wb");
 }
@@ -102,15 +130,8 @@ bool ByteFile::close() {
     return ok;
 }
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, size_t limit,
-                     ReadError* error) {
-    ReadError ignored;
-    ReadError& why = error ? *error : ignored;
-    ByteFile file;
-    if (!file.open_read(path)) {
-        why = file.read_error();
-        return false;
-    }
+namespace {
+bool read_opened(ByteFile& file, std::vector<uint8_t>& bytes, size_t limit, ReadError& why) {
     long length = file.size();
     if (length >= 0 && uint64_t(length) > std::min<uint64_t>(limit, kMaxWholeFile)) {
         why = ReadError::too_large;
@@ -126,6 +147,31 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, size_
     if (!file.read(bytes.data(), bytes.size())) return false;
     why = ReadError::none;
     return true;
+}
+} // namespace
+
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, size_t limit,
+                     ReadError* error) {
+    ReadError ignored;
+    ReadError& why = error ? *error : ignored;
+    ByteFile file;
+    if (!file.open_read(path)) {
+        why = file.read_error();
+        return false;
+    }
+    return read_opened(file, bytes, limit, why);
+}
+
+bool read_whole_file_beneath(const std::string& base, const std::string& name,
+                             std::vector<uint8_t>& bytes, size_t limit, ReadError* error) {
+    ReadError ignored;
+    ReadError& why = error ? *error : ignored;
+    ByteFile file;
+    if (!file.open_read_beneath(base, name)) {
+        why = file.read_error();
+        return false;
+    }
+    return read_opened(file, bytes, limit, why);
 }
 
 bool write_whole_file(const std::string& path, const void* data, size_t count) {

@@ -30,6 +30,9 @@ public:
     // writer would hold it for ever): a directory, device, FIFO or socket is
     // refused, and read_error() says why an open failed.
     bool open_read(const std::string& path);
+    // The same for a name from outside, kept beneath the folder base as
+    // beneath_file.h does: a name that leaves it or passes a link is missing.
+    bool open_read_beneath(const std::string& base, const std::string& name);
     bool open_create(const std::string& path); // created or truncated, write only
     bool open_update(const std::string& path); // existing file, read and write
     bool is_open() const { return m_stream != nullptr; }
@@ -47,6 +50,7 @@ public:
 
 private:
     bool open(const std::string& path, const char* mode);
+    bool adopt_read(int fd);
     FILE* m_stream = nullptr;
     bool m_failed = false;
     ReadError m_readError = ReadError::none;
@@ -59,5 +63,9 @@ constexpr size_t kMaxWholeFile = size_t(1) << 31;
 // read; error, when given, says why it failed.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes,
                      size_t limit = kMaxWholeFile, ReadError* error = nullptr);
+// read_whole_file for a name kept beneath the folder base (beneath_file.h).
+bool read_whole_file_beneath(const std::string& base, const std::string& name,
+                             std::vector<uint8_t>& bytes, size_t limit = kMaxWholeFile,
+                             ReadError* error = nullptr);
 // Saves the whole file as replacing_file.h does: through links, plain files only.
 bool write_whole_file(const std::string& path, const void* data, size_t count);

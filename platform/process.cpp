@@ -89,6 +89,7 @@ bool ChildProcess::start(const std::string& path, const std::vector<std::string>
     bool ok = spawn(path, argv, true, directory, pid);
     if (!ok) return false;
     m_pid = pid;
+    m_signal = 0;
     return true;
 }
 
@@ -97,8 +98,10 @@ bool ChildProcess::wait(int limit_ms, const std::function<void()>& tick) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        pid_t done = waitpid(m_pid, nullptr, WNOHANG);
+        int status = 0;
+        pid_t done = waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid || (done < 0 && errno != EINTR)) {
+            if (done == m_pid && WIFSIGNALED(status)) m_signal = WTERMSIG(status);
             m_pid = -1;
             return true;
         }

@@ -34,9 +34,13 @@ public:
     // it waits; true when it has ended. The child is never killed.
     bool wait(int limit_ms, const std::function<void()>& tick = {});
     bool running() const { return m_pid > 0; }
+    // The signal that ended the child (a crash, a kill); 0 while it runs and
+    // after an exit of its own.
+    int end_signal() const { return m_signal; }
 
 private:
     pid_t m_pid = -1;
+    int m_signal = 0;
 };
 
 // Starts path with the arguments (after the program's own name), keeping this

@@ -2,8 +2,10 @@
 
 #include "platform/ipc_name.h"
 
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,9 +25,19 @@ bool SharedMemory::create(const std::string& name, size_t size) {
     shm_unlink(path.c_str());
     int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    if (ftruncate(fd, off_t(size)) != 0) {
+    // The pages are reserved now, not found missing later: a block that only
+    // had its size set would end the writer with SIGBUS on its first copy into
+    // a full /dev/shm.
+    int reserved = EFBIG;
+    if (size <= size_t(std::numeric_limits<off_t>::max())) {
+        do
+            reserved = posix_fallocate(fd, 0, off_t(size));
+        while (reserved == EINTR);
+    }
+    if (reserved != 0) {
         ::close(fd);
         shm_unlink(path.c_str());
+        errno = reserved;
         return false;
     }
     void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

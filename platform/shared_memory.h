@@ -15,7 +15,9 @@ public:
 
     // A fresh, zeroed block of size bytes under the name, mapped whole. A block
     // left under the name is unlinked first: a peer that still maps it keeps it
-    // whole, and the new block has its full size before anybody opens it.
+    // whole, and the new block has its full size before anybody opens it. Its
+    // memory is reserved at once: false, with errno (ENOSPC), when the system
+    // cannot hold it, never a fault on a later write.
     bool create(const std::string& name, size_t size);
     // Maps size bytes of an existing block; false when there is none or it is
     // smaller, so a reader never maps past the end.

@@ -1,6 +1,7 @@
 #include "simvm/console.h"
 
 #include "platform/gb2312.h"
+#include "simvm/drawing_limits.h"
 #include "simvm/fonts.h"
 #include "simvm/lcd_link.h"
 #include "simvm/machine.h"
@@ -172,6 +173,10 @@ void ServiceBackgroundMode(uint32_t) {
     if (mode == 2) context->Colours.mode = BackgroundMode::Opaque;
 }
 
+// A size beyond the drawing limits is refused: the screen stays as it was.
 void ServiceSetScreenSize(uint32_t) {
-    ConsoleSetup(0, 0, int16_t(Machine.R[6]), int16_t(Machine.R[7]), nullptr);
+    const int16_t width = int16_t(Machine.R[6]), height = int16_t(Machine.R[7]);
+    const int64_t screen = Screen.Bitmap ? int64_t(Screen.Width) * Screen.Height : 0;
+    if (!PixelsAllowed(width, height, 1, screen)) return;
+    ConsoleSetup(0, 0, width, height, nullptr);
 }

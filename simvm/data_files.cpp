@@ -5,8 +5,7 @@
 #include "simvm/quillo_path.h"
 #include "simvm/string_table.h"
 
-#include "platform/replacing_file.h"
-
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -73,20 +72,13 @@ void ServiceDataString(uint32_t) {
 void ServiceFileOpen(uint32_t) {
     const int n = int16_t(uint16_t(Machine.R[5]));
     const uint32_t mode = Machine.R[4];
-    std::string path;
+    std::string name;
     if (n < 0 || n >= kFileCount || (mode != 1 && mode != 2)) return;
-    if (!QuilloPath(ResolveString(Machine.R[7]), path)) return;
-    FILE* f = nullptr;
-    // Only plain files are the program's: a link is followed to the file it names
-    // (one that names nothing yet makes it), a directory, device or FIFO opens nothing.
-    std::string target;
-    const bool plain = find_save_target(path, target) == SaveError::none;
-    if (plain && mode == 1) {
-        f = std::fopen(path.c_str(), "rb+");
-        if (!f) f = std::fopen(path.c_str(), "wb+");
-    } else if (plain) {
-        f = std::fopen(path.c_str(), "rb");
-    }
+    if (!QuilloName(ResolveString(Machine.R[7]), name)) return;
+    // Only plain files inside the folder are the program's: a link, a directory,
+    // device or FIFO opens nothing, and nothing is made through a link.
+    FILE* f = OpenInQuilloFolder(name, mode == 1 ? "rb+" : "rb");
+    if (!f && mode == 1 && errno == ENOENT) f = OpenInQuilloFolder(name, "wb+");
     // A stream the slot held before is out of the program's reach from now on.
     if (g_files[n]) std::fclose(g_files[n]);
     g_files[n] = f;

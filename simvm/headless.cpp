@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -142,7 +143,13 @@ int RunHeadless(const HeadlessOptions& options) {
     FrameSink previousFrames = SetFrameSink([](const PixelBuffer& frame) {
         if (SimRun.Ended) return;
         std::lock_guard<std::mutex> hold(g_frameLock);
-        g_lastFrame = frame;
+        // Without the memory for the copy there is no last frame to save; the
+        // program goes on all the same.
+        try {
+            g_lastFrame = frame;
+        } catch (const std::bad_alloc&) {
+            g_lastFrame = PixelBuffer();
+        }
     });
     // The program's own folder stands for the simulator's program folder.
     std::filesystem::path folder = std::filesystem::absolute(options.Program).parent_path();

@@ -9,11 +9,15 @@
 #include "platform/profile.h"
 #include "platform/shared_memory.h"
 #include "platform/sleep_time.h"
+#include "simvm/drawing_limits.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 ScreenRecord Screen;
@@ -87,16 +91,25 @@ bool CreateScreen() {
     Screen.Bitmap = nullptr;
     Screen.FrameSize = 0;
     const int32_t w = Screen.Width, h = Screen.Height;
-    if (w <= 0 || h <= 0 || w > PixelBuffer::max_side || h > PixelBuffer::max_side) return false;
+    if (w <= 0 || h <= 0 || !PixelsAllowed(w, h)) return false;
     auto context = std::make_unique<DrawingContext>();
-    context->Bitmap.resize(w, h, pixel_of(0x000000));
+    try {
+        context->Bitmap.resize(w, h, pixel_of(0x000000));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (context->Bitmap.empty()) return false;
     Screen.FrameSize = w * 4 * h;
     g_context = std::move(context);
     Screen.Context = g_context.get();
     Screen.Bitmap = &g_context->Bitmap;
     if (g_frameSink) return true;
-    if (!g_frame.create(kSharedFrameName, size_t(Screen.FrameSize))) return false;
+    if (!g_frame.create(kSharedFrameName, size_t(Screen.FrameSize))) {
+        const int error = errno;
+        std::fprintf(stderr, "simvm: cannot reserve the shared frame of %d bytes: %s\n",
+                     Screen.FrameSize, std::strerror(error));
+        return false;
+    }
     Screen.FrameView = g_frame.data();
     return true;
 }

@@ -3,14 +3,19 @@
 #include "image/bitmap_decoder.h"
 #include "platform/byte_file.h"
 #include "raster/blit.h"
+#include "simvm/drawing_limits.h"
 #include "simvm/machine.h"
 #include "simvm/mem_vct.h"
 #include "simvm/parameter_block.h"
+#include "simvm/quillo_folder.h"
 #include "simvm/quillo_path.h"
 #include "simvm/string_table.h"
 #include "simvm/surfaces.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 PictureTable Pictures;
@@ -30,9 +35,9 @@ bool ReadWord(ByteFile& file, int64_t at, uint32_t& word) {
 // Picture number n of a resource library: an offset table at the start, and at
 // each offset a length followed by a whole bitmap file. Loads it into record;
 // the bytes come from the memory block manager, so a refused block loads nothing.
-bool LoadFromLibrary(const std::string& path, uint32_t n, PictureRecord& record) {
+bool LoadFromLibrary(const std::string& name, uint32_t n, PictureRecord& record) {
     ByteFile file;
-    if (!file.open_read(path)) return false;
+    if (!file.open_read_beneath(QuilloFolder(), name)) return false;
     uint32_t offset, length;
     if (!ReadWord(file, int64_t(n) * 4, offset) || !ReadWord(file, offset, length)) return false;
     // Never more than the file holds behind the length.
@@ -42,7 +47,12 @@ bool LoadFromLibrary(const std::string& path, uint32_t n, PictureRecord& record)
     if (!bytes) return false;
     const bool read = file.read(bytes, length);
     file.close();
-    const bool made = read && PictureFromBmp(record, bytes, length, true);
+    bool made = false;
+    try {
+        made = read && PictureFromBmp(record, bytes, length, true);
+    } catch (const std::bad_alloc&) {
+        // The block goes back to the manager all the same.
+    }
     MemFree(bytes);
     return made;
 }
@@ -80,24 +90,29 @@ bool PictureFromBmp(PictureRecord& record, const uint8_t* bytes, size_t size, bo
     record.Bitmap = nullptr;
     record.Mask = nullptr;
     if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    // Refused from the header when the picture (and its mask) would pass the
+    // drawing limits, before a pixel is allocated.
+    BitmapLimits limits;
+    limits.max_side = kLargestSide;
+    limits.max_pixels =
+        uint64_t(std::max<int64_t>(kPixelBudget - PixelsHeld(), 0)) / (withMask ? 2 : 1);
     DecodedBitmap decoded;
     std::string reason;
-    if (!decode_bitmap(bytes, size, decoded, reason)) return false;
-    auto* bitmap = new PixelBuffer(decoded.width, decoded.height);
-    if (bitmap->empty() && decoded.width > 0 && decoded.height > 0) {
-        delete bitmap;
-        return false;
-    }
+    if (!decode_bitmap(bytes, size, decoded, reason, limits)) return false;
+    // Held by owners until both buffers exist, so that memory refused halfway
+    // leaks nothing.
+    auto bitmap = std::make_unique<PixelBuffer>(decoded.width, decoded.height);
+    if (bitmap->empty() && decoded.width > 0 && decoded.height > 0) return false;
     if (!bitmap->empty())
         std::memcpy(bitmap->data(), decoded.pixels.data(), decoded.pixels.size() * 4);
-    record.Kind = kPictureWithoutMask;
-    if (withMask) {
-        record.Mask = new PixelBuffer(cut_transparency_mask(*bitmap, kTransparentPixel));
-        record.Kind = kPictureWithMask;
-    }
-    record.Bitmap = bitmap;
+    std::unique_ptr<PixelBuffer> mask;
+    if (withMask)
+        mask = std::make_unique<PixelBuffer>(cut_transparency_mask(*bitmap, kTransparentPixel));
+    record.Kind = withMask ? kPictureWithMask : kPictureWithoutMask;
     record.Width = bitmap->width();
     record.Height = bitmap->height();
+    record.Bitmap = bitmap.release();
+    record.Mask = mask.release();
     return true;
 }
 
@@ -127,9 +142,9 @@ void ServiceLoadPicture(uint32_t) {
     StringRef name = ResolveString(Machine.R[7]);
     const int32_t index = PictureSlot();
     Machine.R[7] = uint32_t(-1);
-    std::string path;
-    if (!name || index < 0 || !QuilloPath(name, path)) return;
-    if (!LoadFromLibrary(path, Machine.R[6], Pictures.Records[index])) return;
+    std::string relative;
+    if (!name || index < 0 || !QuilloName(name, relative)) return;
+    if (!LoadFromLibrary(relative, Machine.R[6], Pictures.Records[index])) return;
     Pictures.InUse[index] = 1;
     Machine.R[7] = uint32_t(index);
 }

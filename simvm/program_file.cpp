@@ -18,17 +18,26 @@ namespace {
 constexpr long kLargestProgram = INT32_MAX - long(kMachineExtraMemory);
 } // namespace
 
+namespace {
+// Why the load failed, one line on standard error beside the message box.
+bool LoadFailed(const std::string& path, const char* reason) {
+    std::fprintf(stderr, "simvm: cannot load %s: %s\n", path.c_str(), reason);
+    return false;
+}
+} // namespace
+
 bool LoadProgram(const std::string& path) {
     ByteFile file;
-    if (!file.open_read(path)) return false;
+    if (!file.open_read(path)) return LoadFailed(path, read_error_text(file.read_error()));
     long length = file.size();
-    if (length < 0 || length > kLargestProgram) return false;
+    if (length < 0) return LoadFailed(path, read_error_text(ReadError::unreadable));
+    if (length > kLargestProgram) return LoadFailed(path, read_error_text(ReadError::too_large));
     uint32_t f = uint32_t(length);
     auto* bytes = static_cast<uint8_t*>(MemAlloc(f));
-    if (!bytes) return false;
+    if (!bytes) return LoadFailed(path, "no memory for it");
     if (!file.read(bytes, f)) {
         MemFree(bytes);
-        return false;
+        return LoadFailed(path, read_error_text(ReadError::unreadable));
     }
     file.close();
 
@@ -46,7 +55,7 @@ bool LoadProgram(const std::string& path) {
     int result = SetupMachine(f + kMachineExtraMemory, bytes + kProgramHeaderSize, registers,
                               f - kProgramHeaderSize);
     MemFree(bytes);
-    return result == 0;
+    return result == 0 || LoadFailed(path, "no memory for its machine");
 }
 
 int SetupMachine(uint32_t memorySize, const uint8_t* image, const uint32_t* registers,

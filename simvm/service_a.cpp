@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -312,7 +313,12 @@ ServiceErrorObserver ErrorObserver = nullptr;
 uint32_t ServiceA(uint32_t number) {
     Args r{Machine.R[7], Machine.R[6], Machine.R[5], Machine.R[4]};
     if (number >= kServiceACount || !kServicesA[number]) return r.a;
-    return kServicesA[number](r);
+    // Memory refused inside a service gives 0, the value of a refused block.
+    try {
+        return kServicesA[number](r);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 ServiceErrorObserver SetServiceErrorObserver(ServiceErrorObserver observer) {

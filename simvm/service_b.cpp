@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,13 @@ PauseHandler SetPauseHandler(PauseHandler handler) {
     return previous;
 }
 
+// Memory refused anywhere inside a service fails that service alone: the
+// program finds the registers as the service left them (R7 at -1 for the
+// creating ones, which set it first) and goes on.
 void ServiceB(uint32_t number, uint32_t argument) {
-    if (number < kServiceBCount) kServicesB[number](argument);
+    if (number >= kServiceBCount) return;
+    try {
+        kServicesB[number](argument);
+    } catch (const std::bad_alloc&) {
+    }
 }

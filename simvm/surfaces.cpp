@@ -1,6 +1,7 @@
 #include "simvm/surfaces.h"
 
 #include "raster/blit.h"
+#include "simvm/drawing_limits.h"
 #include "simvm/machine.h"
 #include "simvm/parameter_block.h"
 
@@ -26,7 +27,8 @@ void Pushed(bool screen) {
 } // namespace
 
 SurfaceRecord* SurfaceCreate() {
-    if (Screen.Width <= 0 || Screen.Height <= 0) return nullptr;
+    if (Screen.Width <= 0 || Screen.Height <= 0 || !PixelsAllowed(Screen.Width, Screen.Height))
+        return nullptr;
     auto record = std::make_unique<SurfaceRecord>();
     record->Width = Screen.Width;
     record->Height = Screen.Height;

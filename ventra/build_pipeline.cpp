@@ -113,6 +113,9 @@ bool BuildPipeline::append_file(const std::string& path) {
     ErrorFile file = read_error_file(path, error_file_owner);
     if (file.state == ErrorFileState::readable) {
         append_message(gb2312_to_utf8_lossy(file.text));
+        if (file.cut)
+            append_message("\r\n（" + path + " 太长，只显示了前 " +
+                           std::to_string(SHOWN_ERROR_BYTES / 1024) + " KB）\r\n");
         return true;
     }
     if (file.state == ErrorFileState::ignored)
@@ -202,6 +205,14 @@ bool BuildPipeline::run_tool(const Step& step) {
     if (read_error_file(error_path, error_file_owner).state != ErrorFileState::absent) {
         append_message(step.error_heading);
         append_file(error_path);
+        return false;
+    }
+    // Killed (by the user, by the system for want of memory, by its own crash),
+    // it may have left a half-made output: the step failed whatever is there.
+    if (int signal = tool.end_signal()) {
+        append_message(step.error_heading);
+        append_message(std::string(step.tool_name) + "异常终止（信号 " + std::to_string(signal) +
+                       "）\r\n");
         return false;
     }
     // A tool that ended without its error file and without its output failed

@@ -785,10 +785,10 @@ bool assemble(std::string_view source, Assembly& out, const IncludeResolver& res
 IncludeResolver folder_resolver(std::vector<std::string> folders) {
     return [folders = std::move(folders)](const std::string& name, std::vector<uint8_t>& bytes,
                                           std::string& error) {
-        for (const std::string& folder : folders) {
-            std::string path = folder.empty() ? name : folder + "/" + name;
-            if (read_whole_file(path, bytes)) return true;
-        }
+        // The name stays beneath each folder: a link or a FIFO there is passed
+        // over as a missing file, so a source cannot pull in an outside file.
+        for (const std::string& folder : folders)
+            if (read_whole_file_beneath(folder, name, bytes)) return true;
         error = "not found";
         return false;
     };

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,9 +67,20 @@ protected:
         std::vector<uint8_t> bytes = program_file(assembly.image);
         ASSERT_TRUE(write_whole_file(m_root.file("Quillo/test.bin"), bytes.data(), bytes.size()));
     }
-    void Start() {
+    // With smallShm the simulator gets a private /dev/shm of 64 KiB, too small
+    // for its frame; false when no such mount can be made here.
+    bool Start(bool smallShm = false) {
+        int ready[2];
+        if (pipe(ready) != 0) return false;
         m_child = fork();
         if (m_child == 0) {
+            close(ready[0]);
+            const bool mounted =
+                !smallShm || (unshare(CLONE_NEWNS) == 0 &&
+                              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                              mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=64k") == 0);
+            if (!mounted && write(ready[1], "x", 1) >= 0) _exit(97);
+            close(ready[1]);
             if (chdir(m_root.file("simvm").c_str()) != 0) _exit(99);
             int out = open(m_root.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(m_root.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -81,6 +94,19 @@ protected:
             execl("./simvm", "simvm", nullptr);
             _exit(98);
         }
+        // The pipe closes once the mount is there; a byte says it cannot be made.
+        close(ready[1]);
+        char refused;
+        ssize_t got;
+        while ((got = read(ready[0], &refused, 1)) < 0 && errno == EINTR) {
+        }
+        close(ready[0]);
+        if (got == 1) {
+            waitpid(m_child, nullptr, 0);
+            m_child = 0;
+            return false;
+        }
+        return true;
     }
     // The exit status, or -1 when simvm is still running after the time.
     int Wait(int seconds = 30) {
@@ -246,7 +272,8 @@ TEST_F(EndToEndTest, StartUpFailuresShowTheirMessagesAndExitCodes) {
         {"no Snd", [this] { fs::remove(m_root.file("Snd/Snd")); }, "Can not call Snd Proc!\n", 1},
         {"no Lcd", [this] { fs::remove(m_root.file("Lcd/Lcd")); }, "LCD VCT initialize error!\n",
          1},
-        {"no test.bin", [] {}, "错误: 载入程序代码失败!\n", 0},
+        {"no test.bin", [] {},
+         "simvm: cannot load ../Quillo/test.bin: no such file\n错误: 载入程序代码失败!\n", 0},
         {"bad type mark",
          [this] {
              ASSERT_TRUE(write_whole_file(m_root.file("Quillo/test.bin"), "ZQEx0123456789ab", 16));
@@ -271,6 +298,17 @@ TEST_F(EndToEndTest, StartUpFailuresShowTheirMessagesAndExitCodes) {
                    !find_window("SndClass", "YelmSnd").valid();
         EXPECT_TRUE(gone);
     }
+    // /dev/shm too small for the frame: the frame is refused when it is made,
+    // not a SIGBUS at the first copy, and the sound companion goes with simvm.
+    if (!Start(true)) GTEST_SKIP() << "no private tmpfs can be mounted here";
+    EXPECT_EQ(Wait(), 1);
+    EXPECT_EQ(Read("err.txt"),
+              "simvm: cannot reserve the shared frame of 307200 bytes: No space left on device\n"
+              "LCD VCT initialize error!\n");
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i, usleep(10000))
+        gone = !find_window("SndClass", "YelmSnd").valid();
+    EXPECT_TRUE(gone);
 }
 
 } // namespace

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +48,36 @@ TEST_F(SharedMemoryTest, ReadersSeeTheWritersBytesAndNeverMapPastTheEnd) {
     EXPECT_TRUE(writer.close()); // the creator removes the name
     EXPECT_FALSE(SharedMemory().open("共享内存", 1));
     EXPECT_EQ(reader.data()[(1 << 20) - 1], 1);
+}
+
+// A block that /dev/shm cannot hold is refused when it is made, rather than
+// ending its first writer with SIGBUS. A child process gets a private 64 KiB
+// /dev/shm where it may mount one; elsewhere a file-size limit stands in for
+// the full disk.
+TEST_F(SharedMemoryTest, ABlockWithoutRoomIsRefusedAtOnce) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool small = unshare(CLONE_NEWNS) == 0 &&
+                           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                           mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=64k") == 0;
+        if (!small) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {65536, 65536};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        }
+        SharedMemory block;
+        if (!block.create("共享内存", 4096)) _exit(4); // a small one still fits
+        if (block.create("共享内存", 1 << 20)) {
+            std::memset(block.data(), 1, 1 << 20); // SIGBUS when not reserved
+            _exit(1);
+        }
+        _exit(errno == ENOSPC || errno == EFBIG ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(KeyStateTest, KeyMessagesKeepTheTable) {

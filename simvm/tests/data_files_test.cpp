@@ -1,3 +1,4 @@
+#include "platform/beneath_file.h"
 #include "platform/byte_file.h"
 #include "simvm/data_files.h"
 #include "simvm/services.h"
@@ -155,54 +156,58 @@ TEST_F(DataFilesTest, ReopeningKeepsContentsAndModeTwoOnlyReads) {
     EXPECT_EQ(FileAt(1), nullptr);
 }
 
-// A program's file may be a link: it reads and writes the file the link names,
-// and the link stays. What is no plain file (a directory, a device, a FIFO, or a
-// link to one) opens nothing, in either mode.
-TEST_F(DataFilesTest, LinksLeadToTheirFilesAndOnlyPlainFilesOpen) {
+// A program's files stay inside its folder. A link (to a file, to a folder, to
+// nothing yet, or to a device) opens nothing in either mode, as a missing file
+// does, and makes nothing outside; neither does a directory or a FIFO, whose
+// open must not wait for a writer. Plain files in real subfolders open. The
+// kernel's look-up and the walk a part at a time behave alike.
+TEST_F(DataFilesTest, NamesStayInsideTheFolderAndOpenOnlyPlainFiles) {
     namespace fs = std::filesystem;
-    fs::create_directory(m_root.file("real"));
+    fs::create_directories(m_root.file("real/sub"));
     ASSERT_TRUE(write_whole_file(m_root.file("real/f.dat"), "WXYZ", 4));
+    ASSERT_TRUE(write_whole_file(m_root.file("real/sub/g.dat"), "WXYZ", 4));
     fs::create_symlink("../real/f.dat", m_root.file("Quillo/link.dat"));
-    fs::create_symlink("../real/new.dat", m_root.file("Quillo/later.dat"));
+    fs::create_symlink(m_root.file("real/f.dat"), m_root.file("Quillo/absolute.dat"));
+    fs::create_symlink("../real/new.dat", m_root.file("Quillo/dangling.dat"));
+    fs::create_symlink("../real/sub", m_root.file("Quillo/folder"));
     fs::create_symlink("/dev/null", m_root.file("Quillo/device.dat"));
     fs::create_directory(m_root.file("Quillo/dir.dat"));
+    fs::create_directory(m_root.file("Quillo/in"));
     ASSERT_EQ(mkfifo(m_root.file("Quillo/fifo.dat").c_str(), 0600), 0);
-    Step("        mov r4, #1\n"
-         "        mov r5, #0\n"
-         "        mov r7, #link\n"
-         "        svb #48, #0\n"
-         "        mov r5, #0\n"
-         "        mov r6, #2\n"
-         "        mov r7, #0x31313131\n"
-         "        svb #51, #16\n"
-         "        svb #49, #0\n"
-         "        mov r4, #1\n"
-         "        mov r5, #1\n"
-         "        mov r7, #later\n"
-         "        svb #48, #0\n"
-         "        exit\n"
-         "link:   .string \"link.dat\"\n"
-         "later:  .string \"later.dat\"\n");
-    EXPECT_EQ(Contents("../real/f.dat"), "WX1111");
-    EXPECT_TRUE(fs::is_symlink(m_root.file("Quillo/link.dat")));
-    EXPECT_NE(FileAt(1), nullptr);
-    EXPECT_TRUE(fs::is_symlink(m_root.file("Quillo/later.dat")));
-    EXPECT_TRUE(fs::is_regular_file(m_root.file("real/new.dat")));
-    for (const char* name : {"device.dat", "dir.dat", "fifo.dat"}) {
-        for (int mode : {1, 2}) {
-            SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
-            Step("        mov r4, #" + std::to_string(mode) +
-                 "\n"
-                 "        mov r5, #4\n"
-                 "        mov r7, #name\n"
-                 "        svb #48, #0\n"
-                 "        exit\n"
-                 "name:   .string \"" +
-                 name + "\"\n");
-            EXPECT_EQ(FileAt(4), nullptr);
-        }
+    // Opens the name in slot 4 and writes "1111" at its start.
+    auto open = [&](const std::string& name, int mode) {
+        Step("        mov r4, #" + std::to_string(mode) +
+             "\n"
+             "        mov r5, #4\n"
+             "        mov r7, #name\n"
+             "        svb #48, #0\n"
+             "        mov r5, #4\n"
+             "        mov r6, #0\n"
+             "        mov r7, #0x31313131\n"
+             "        svb #51, #16\n"
+             "        exit\n"
+             "name:   .string \"" +
+             name + "\"\n");
+        const bool opened = FileAt(4) != nullptr;
+        CloseFiles();
+        return opened;
+    };
+    for (bool walk : {false, true}) {
+        force_beneath_walk(walk);
+        for (const char* name : {"link.dat", "absolute.dat", "dangling.dat", "folder\\\\g.dat",
+                                 "device.dat", "dir.dat", "fifo.dat"})
+            for (int mode : {1, 2})
+                EXPECT_FALSE(open(name, mode))
+                    << name << " mode " << mode << (walk ? " walking" : "");
+        EXPECT_TRUE(open("in\\\\ok.dat", 1));
+        EXPECT_EQ(Contents("in/ok.dat"), "1111");
+        ASSERT_TRUE(fs::remove(m_root.file("Quillo/in/ok.dat")));
     }
-    EXPECT_TRUE(fs::is_symlink(m_root.file("Quillo/device.dat")));
+    force_beneath_walk(false);
+    EXPECT_EQ(Contents("../real/f.dat"), "WXYZ");
+    EXPECT_EQ(Contents("../real/sub/g.dat"), "WXYZ");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_root.file("real/new.dat"))));
+    EXPECT_TRUE(fs::is_symlink(m_root.file("Quillo/dangling.dat")));
     EXPECT_TRUE(fs::is_fifo(m_root.file("Quillo/fifo.dat")));
 }
 

@@ -1,3 +1,4 @@
+#include "platform/beneath_file.h"
 #include "platform/byte_file.h"
 #include "platform/png_file.h"
 #include "simvm/lcd_link.h"
@@ -8,6 +9,8 @@
 
 #include <filesystem>
 #include <map>
+#include <new>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -338,6 +341,28 @@ TEST_F(PictureTest, NamesThatOpenNothing) {
         EXPECT_EQ(R(7), 0xFFFFFFFFu);
         EXPECT_EQ(Pictures.Count, 10); // the table grew all the same
     }
+    // A library reached through a link, to the file or to its folder, is outside
+    // the folder; a FIFO does not hold the open. Both ways of looking names up.
+    namespace fs = std::filesystem;
+    fs::create_directory(m_root.file("elsewhere"));
+    WriteQuillo("../elsewhere/pics.rlb", ResourceLibrary({BitmapFile(1, 1, {0})}));
+    fs::create_symlink("../outside.rlb", m_root.file("Quillo/link.rlb"));
+    fs::create_symlink("../elsewhere", m_root.file("Quillo/folder"));
+    ASSERT_EQ(mkfifo(m_root.file("Quillo/fifo.rlb").c_str(), 0600), 0);
+    for (bool walk : {false, true}) {
+        force_beneath_walk(walk);
+        for (const char* name : {"link.rlb", "folder\\\\pics.rlb", "fifo.rlb"}) {
+            SCOPED_TRACE(std::string(name) + (walk ? " walking" : ""));
+            Draw(std::string("        mov r6, #1\n"
+                             "        mov r7, #name\n"
+                             "        svb #19, #0\n"
+                             "        exit\n"
+                             "name:   .string \"") +
+                 name + "\"\n");
+            EXPECT_EQ(R(7), 0xFFFFFFFFu);
+        }
+    }
+    force_beneath_walk(false);
     // Picture numbers beyond the library's offset table, and a name too long
     // for the path buffer.
     Draw("        mov r6, #1000\n"
@@ -353,6 +378,131 @@ TEST_F(PictureTest, NamesThatOpenNothing) {
          std::string(120, 'a') + "\"\n");
     EXPECT_EQ(R(3), 0xFFFFFFFFu);
     EXPECT_EQ(R(7), 0xFFFFFFFFu);
+}
+
+// An RLE8 bitmap file claiming width × height, its pixel data `lines` end-of-line
+// codes and the end code: small however large the claim.
+std::vector<uint8_t> ClaimingRle8(int32_t width, int32_t height, uint32_t lines) {
+    std::vector<uint8_t> out = {'B', 'M'};
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t bits = 14 + 40 + 1024, data = 2 * lines + 2;
+    put32(bits + data);
+    put32(0);
+    put32(bits);
+    for (uint32_t v :
+         {40u, uint32_t(width), uint32_t(height), 1u | 8u << 16, 1u, data, 0u, 0u, 0u, 0u})
+        put32(v);
+    out.resize(bits, 0); // a black palette
+    out.resize(bits + 2 * lines, 0);
+    out.push_back(0);
+    out.push_back(1);
+    return out;
+}
+
+// Screens, surfaces and pictures beyond the drawing limits (no side above 4096,
+// 32 Mi pixels in all) are refused as the services refuse anything: a screen
+// size changes nothing, a surface or a picture leaves R7 at -1. Pictures are
+// refused from their headers, however small the file.
+TEST_F(PictureTest, DrawingLimitsRefuseOversizedRequests) {
+    const int32_t width = Screen.Width, height = Screen.Height;
+    for (auto [w, h] : {std::pair{4097, 100}, {100, 4097}, {16384, 16384}, {32767, 2}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Draw("        mov r6, #" + std::to_string(w) + "\n        mov r7, #" + std::to_string(h) +
+             "\n        svb #16, #0\n        exit\n");
+        EXPECT_EQ(Screen.Width, width);
+        EXPECT_EQ(Screen.Height, height);
+        ASSERT_NE(Screen.Bitmap, nullptr);
+        EXPECT_EQ(Screen.Bitmap->width(), width);
+    }
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bitmap;
+        uint32_t r7;
+    } pictures[] = {
+        {"4096 x 1 fits", BitmapFile(4096, 1, std::vector<uint32_t>(4096, 0)), 0},
+        {"4097 x 1", BitmapFile(4097, 1, std::vector<uint32_t>(4097, 0)), 0xFFFFFFFF},
+        {"RLE8 16384 x 16384 in 2 MB", ClaimingRle8(16384, 16384, 1 << 20), 0xFFFFFFFF},
+        {"RLE8 4096 x 4096 with its mask over the budget", ClaimingRle8(4096, 4096, 1 << 16),
+         0xFFFFFFFF},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.what);
+        WriteQuillo("big.rlb", ResourceLibrary({p.bitmap}));
+        Draw("        mov r6, #1\n"
+             "        mov r7, #name\n"
+             "        svb #19, #0\n"
+             "        exit\n"
+             "name:   .string \"big.rlb\"\n");
+        EXPECT_EQ(R(7), p.r7);
+        ResetMachine();
+    }
+    // The largest screen leaves room for one surface of its size, not two.
+    Draw("        mov r6, #4096\n"
+         "        mov r7, #4096\n"
+         "        svb #16, #0\n"
+         "        svb #17, #0\n"
+         "        mov r3, r7\n"
+         "        svb #17, #0\n"
+         "        exit\n");
+    EXPECT_EQ(Screen.Width, 4096);
+    EXPECT_EQ(R(3), 0u);
+    EXPECT_EQ(R(7), 0xFFFFFFFFu);
+}
+
+// Memory refused inside a service (here the frame's copy when a pixel is set
+// on the screen) fails that service alone: the program runs on.
+TEST_F(DrawingTest, RefusedMemoryFailsOnlyTheService) {
+    ASSERT_TRUE(Load("        mov r7, #pixel\n"
+                     "        svb #24, #0\n"
+                     "        mov r3, #5\n"
+                     "        exit\n"
+                     "pixel:  .word 0x0000FF, 1, 1, -1\n"));
+    FrameSink counting = SetFrameSink([](const PixelBuffer&) { throw std::bad_alloc(); });
+    StepMachine(1000);
+    SetFrameSink(std::move(counting));
+    EXPECT_EQ(Machine.Fault, MachineFault::None);
+    EXPECT_EQ(R(3), 5u);
+    EXPECT_EQ(At(1, 1), kRed);
+}
+
+// The decoder refuses a huge claim before allocating: a simulator limited to
+// 1 GB of address space loads such a library without running out, and the
+// program carries on past the refusal.
+TEST_F(PictureTest, HugePictureClaimIsRefusedWithoutTheMemory) {
+    Assembly a;
+    ASSERT_TRUE(assemble("        mov r6, #1\n"
+                         "        mov r7, #name\n"
+                         "        svb #19, #0\n"
+                         "        svb #0, r7\n"
+                         "        exit\n"
+                         "name:   .string \"big.rlb\"\n",
+                         a));
+    const std::string folder = m_root.file("huge");
+    std::filesystem::create_directory(folder);
+    const auto program = program_file(a.image);
+    ASSERT_TRUE(write_whole_file(folder + "/huge.bin", program.data(), program.size()));
+    const auto library = ResourceLibrary({ClaimingRle8(16384, 16384, 1 << 20)});
+    ASSERT_TRUE(write_whole_file(folder + "/big.rlb", library.data(), library.size()));
+    // The sanitizers reserve far more address space than any limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 1000000; ";
+#endif
+    const std::string command = limit + "timeout -s KILL 60 " + std::string(SIMVM_EXECUTABLE) +
+                                " --run " + folder + "/huge.bin 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+    EXPECT_EQ(output.substr(0, 3), "-1\n") << output;
 }
 
 // The whole way: an assembled program that draws with pens, a surface and a

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +98,39 @@ TEST_F(ProgramFileTest, RunsHeadlessFromTheCommandLine) {
     EXPECT_EQ(std::string(err.begin(), err.end()),
               "文件类型错误: 打开文件失败！请确认所打开的文件是否为有效的ZQ程序文件。\n"
               "错误: 载入程序代码失败!\n");
+}
+
+// A program that cannot be loaded says why on standard error, and the run
+// fails; a FIFO in its place does not hold the start.
+TEST_F(ProgramFileTest, LoadFailuresSayWhy) {
+    const std::string fifo = m_root.file("fifo.bin"), big = m_root.file("big.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        // Sparse: larger than any machine memory, without the disk space.
+        std::FILE* f = std::fopen(big.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ftruncate(fileno(f), off_t(1) << 31), 0);
+        std::fclose(f);
+    }
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {m_root.file("missing.bin"), "no such file"},
+        {m_root.path(), "not a plain file"},
+        {fifo, "not a plain file"},
+        {big, "too large"},
+    };
+    for (const auto& c : cases) {
+        const std::string err = m_root.file("stderr.txt");
+        Outcome run = RunSimvm("--run " + c.path + " 2>" + err);
+        EXPECT_EQ(run.status, 1) << c.path;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(read_whole_file(err, bytes));
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+                  "simvm: cannot load " + c.path + ": " + c.reason + "\n");
+    }
 }
 
 } // namespace

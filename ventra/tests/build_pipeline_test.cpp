@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/window_bus.h"
+#include "ventra/error_file.h"
 #include "ventra/running_simulator.h"
 #include "ventra/tests/build_fixture.h"
 
@@ -396,6 +397,11 @@ TEST(BuildPipeline, AToolThatMakesNothingFailsItsStep) {
         {"changed program stamped early", "Mordo",
          "printf NEWER > \"$last\"; touch -d '2001-01-02' \"$last\"", true,
          "编译成功!!!\r\n连接成功!!!\r\n"},
+        // Killed after its output was begun: a failure, whatever it left.
+        {"compiler killed", "Quillo", "src=$last; printf OBJ > \"${src%.*}.obj\"; kill -KILL $$",
+         false, "编译错误：\r\n编译器异常终止（信号 9）\r\n"},
+        {"linker killed", "Mordo", "printf BIN > \"$last\"; kill -TERM $$", false,
+         "编译成功!!!\r\n连接错误：\r\n连接器异常终止（信号 15）\r\n"},
     };
     const std::filesystem::path back = std::filesystem::current_path();
     for (const Case& c : cases) {
@@ -435,6 +441,21 @@ TEST(BuildPipeline, AToolThatMakesNothingFailsItsStep) {
         }
         std::filesystem::current_path(back);
     }
+}
+
+// A compiler that leaves a 300 MB error file: the message area gets what it
+// can show and a word that the rest was left out.
+TEST_F(BuildPipelineTest, AHugeErrorFileIsShownInPart) {
+    const std::string error = tools.temp + "compiler.err";
+    write_file(tools.program + "tool/Quillo",
+               "#!/bin/sh\nprintf 'X' > '" + error + "'\ntruncate -s 300M '" + error + "'\n", true);
+    EXPECT_FALSE(pipeline.build_and_run());
+    const std::string& message = view.controls.message_text;
+    EXPECT_LT(message.size(), 2 * SHOWN_ERROR_BYTES);
+    EXPECT_EQ(message.substr(0, 18), "编译错误：\r\nX");
+    const std::string note = "\r\n（" + error + " 太长，只显示了前 64 KB）\r\n";
+    ASSERT_GT(message.size(), note.size());
+    EXPECT_EQ(message.substr(message.size() - note.size()), note);
 }
 
 // Only a temp.bas this compile made is taken away: a user's own beside the

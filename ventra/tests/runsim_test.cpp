@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "ventra/tests/build_fixture.h"
 #include "platform/process.h"
+#include "ventra/tests/build_fixture.h"
 
 using namespace build_fixture;
 

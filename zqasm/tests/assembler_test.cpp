@@ -1,15 +1,20 @@
 #include "zqasm/zqasm.h"
 
 #include "machine_code/service_constants.h"
+#include "platform/beneath_file.h"
+#include "platform/byte_file.h"
+#include "platform/testing/temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string& source) {
+std::vector<uint8_t> bytes_of(const std::string& source, const IncludeResolver& resolver = {}) {
     Assembly a;
-    EXPECT_TRUE(assemble(source, a)) << (a.errors.empty() ? "" : a.errors[0]);
+    EXPECT_TRUE(assemble(source, a, resolver)) << (a.errors.empty() ? "" : a.errors[0]);
     return a.image;
 }
 
@@ -176,6 +181,41 @@ TEST(Assembler, IncbinTakesTheResolversBytesAndRefusesEscapingNames) {
     EXPECT_EQ(asked, std::vector<std::string>{"missing.bin"});
     Assembly none;
     EXPECT_FALSE(assemble(".incbin \"a.bin\"", none));
+}
+
+// The assembler's own resolver keeps every name beneath its folders: a link to
+// a file or a folder outside, or to nothing, is passed over as a missing file,
+// and a FIFO neither blocks nor is read. The folder itself may be a link. The
+// kernel's look-up and the walk a part at a time behave alike.
+TEST(Assembler, FolderResolverStaysInsideItsFolders) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    fs::create_directories(root.file("src/data"));
+    fs::create_directories(root.file("outside"));
+    const Bytes secret{'s', 'e', 'c'};
+    ASSERT_TRUE(write_whole_file(root.file("outside/secret.bin"), secret.data(), secret.size()));
+    ASSERT_TRUE(write_whole_file(root.file("src/data/ok.bin"), "ok", 2));
+    fs::create_symlink("../outside/secret.bin", root.file("src/link.bin"));
+    fs::create_symlink(root.file("outside/secret.bin"), root.file("src/absolute.bin"));
+    fs::create_symlink("../outside", root.file("src/folder"));
+    fs::create_symlink("../outside/none.bin", root.file("src/dangling.bin"));
+    ASSERT_EQ(mkfifo(root.file("src/fifo.bin").c_str(), 0600), 0);
+    fs::create_symlink("src", root.file("linked-src"));
+    for (bool walk : {false, true}) {
+        force_beneath_walk(walk);
+        IncludeResolver resolver = folder_resolver({root.file("linked-src")});
+        for (const char* name :
+             {"link.bin", "absolute.bin", "folder/secret.bin", "dangling.bin", "fifo.bin"}) {
+            Assembly a;
+            EXPECT_FALSE(assemble(std::string(".incbin \"") + name + "\"", a, resolver))
+                << name << (walk ? " walking" : "");
+            ASSERT_FALSE(a.errors.empty());
+            EXPECT_EQ(a.errors[0], std::string("line 1: cannot include '") + name + "': not found");
+        }
+        EXPECT_EQ(bytes_of(".incbin \"data/ok.bin\"", resolver), (Bytes{'o', 'k'}));
+    }
+    force_beneath_walk(false);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.file("outside/none.bin"))));
 }
 
 // Included files are read in place, once each, from the resolver; their errors
