@@ -26,6 +26,23 @@ public:
             if (text[i] == '\n' || text[i] == '\r') m_editor.push_back(i + 1);
         }
         m_compiler = source_lines(text);
+        // A compiler line lies within one editor line; a long editor line is
+        // several compiler lines, whose first columns are counted once here so
+        // that a place costs no more than its compiler line.
+        m_begins.reserve(m_compiler.size());
+        m_columns.reserve(m_compiler.size());
+        int previous_line = 0;
+        for (std::string_view line : m_compiler) {
+            size_t begin = size_t(line.data() - text.data());
+            int editor = editor_line_of(begin);
+            int column = 0;
+            if (editor == previous_line && !m_begins.empty())
+                column = m_columns.back() + gb2312_column(m_compiler[m_begins.size() - 1],
+                                                          m_compiler[m_begins.size() - 1].size());
+            m_begins.push_back(begin);
+            m_columns.push_back(column);
+            previous_line = editor;
+        }
     }
     int compiler_lines() const { return int(m_compiler.size()); }
     int editor_lines() const { return int(m_editor.size()); }
@@ -45,13 +62,17 @@ public:
         if (n > compiler_lines()) return editor_lines();
         return editor_line_of(size_t(m_compiler[size_t(n - 1)].data() - m_text.data()));
     }
+    // A place within one compiler line.
     TextRange range(size_t offset, size_t length) const {
         TextRange r;
         r.line = editor_line_of(offset);
-        size_t begin = m_editor[size_t(r.line - 1)];
-        std::string_view line = m_text.substr(begin);
-        r.column = gb2312_column(line, offset - begin);
-        r.length = gb2312_column(line.substr(offset - begin), length);
+        size_t n =
+            size_t(std::upper_bound(m_begins.begin(), m_begins.end(), offset) - m_begins.begin());
+        if (n == 0) return r;
+        std::string_view piece = m_compiler[n - 1];
+        size_t at = offset - m_begins[n - 1];
+        r.column = m_columns[n - 1] + gb2312_column(piece, at);
+        r.length = gb2312_column(piece.substr(std::min(at, piece.size())), length);
         return r;
     }
 
@@ -59,6 +80,8 @@ private:
     std::string_view m_text;
     std::vector<size_t> m_editor;
     std::vector<std::string_view> m_compiler;
+    std::vector<size_t> m_begins; // each compiler line's first byte
+    std::vector<int> m_columns;   // and its column in its editor line
 };
 
 // A symbol while its places are looked for.
