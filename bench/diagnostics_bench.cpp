@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -62,22 +63,31 @@ int main(int argc, char** argv) {
     if (rounds < 1) rounds = 1;
     bool with_error = argc > 2 && std::strcmp(argv[2], "--error") == 0;
     const std::string source = generated_source(with_error);
-    std::vector<double> times;
+    // Wall time is what the user waits; CPU time is steadier on a shared machine.
+    auto cpu_ms = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    std::vector<double> times, cpu;
     SourceDiagnostics d;
     for (int i = 0; i < rounds; ++i) {
         auto start = std::chrono::steady_clock::now();
+        double cpu_start = cpu_ms();
         d = diagnose_source(source);
+        cpu.push_back(cpu_ms() - cpu_start);
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     size_t uses = 0;
     for (const SourceSymbol& s : d.symbols)
         uses += s.uses.size();
     std::printf("%d lines, %zu bytes: %s, %zu warnings, %zu symbols, %zu uses\n", d.line_count,
                 source.size(), d.outcome.text.c_str(), d.warnings.size(), d.symbols.size(), uses);
-    std::printf("diagnostics: best %.2f ms, median %.2f ms (%d rounds)\n", times.front(),
-                times[times.size() / 2], rounds);
+    std::printf("diagnostics: best %.2f ms, median %.2f ms (%d rounds); CPU time median %.2f ms\n",
+                times.front(), times[times.size() / 2], rounds, cpu[cpu.size() / 2]);
     return 0;
 }

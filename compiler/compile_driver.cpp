@@ -434,6 +434,7 @@ void finish_compile(CompilerContext* ctx) {
 void release_compile(CompilerContext* ctx) {
     g_outputFile.commit();
     release_buffers();
+    recycle_proc_tables(ctx);
     ctx->procs.clear();
     ctx->line.reset();
     ctx->statement.reset();
