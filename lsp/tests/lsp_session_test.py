@@ -55,6 +55,8 @@ class Server:
             name, _, value = line.partition(b":")
             if name.strip().lower() == b"content-length":
                 length = int(value)
+            elif name.strip().lower() != b"content-type":
+                raise ValueError("not a header line: %r" % line)
         return json.loads(self.process.stdout.read(length).decode("utf-8"))
 
     def notify(self, method, params):
@@ -148,9 +150,10 @@ def bad_peers(path, failures):
     check(server.read().get("error", {}).get("code") == -32700, "malformed JSON", failures)
     init = server.request("initialize", {"capabilities": {}})
     check("result" in init, "initialize after the errors", failures)
-    # Stray output of the compiler never reaches the protocol's stream.
+    # Stray output of the compiler (its remark on a DECLARE inside a SUB) never
+    # reaches the protocol's stream.
     server.notify("textDocument/didOpen", {"textDocument": {
-        "uri": URI, "version": 1, "text": "X = 1\nDECLARE SUB A(B)\nEND\n"}})
+        "uri": URI, "version": 1, "text": "DECLARE SUB A(B)\nSUB A(B)\nDECLARE SUB C(D)\nEND SUB\nEND\n"}})
     check(server.diagnostics()["uri"] == URI, "diagnostics after the compiler printed", failures)
     # The peer closes in the middle of a message: the server ends, status 1.
     server.write(b"Content-Length: 100\r\n\r\n{\"jsonrpc\":")
