@@ -253,15 +253,10 @@ void LanguageServer::handle(std::string_view body, std::vector<std::string>& out
             place.byte = utf8_offset(place.text, place.character);
             return true;
         };
-        // The symbol at the place, by where the engine found it, else by name.
+        // The symbol whose name stands at the place (not a word in a string or
+        // a comment).
         auto symbol_at = [&](Document& doc, const Place& place) -> const SourceSymbol* {
-            const SourceDiagnostics& d = diagnosed(doc);
-            if (const SourceSymbol* s = d.symbol_at(place.line + 1, place.character)) return s;
-            std::string_view word = word_at(place.text, place.byte);
-            if (word.empty() ||
-                !((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z')))
-                return nullptr;
-            return d.find_symbol(word, place.line + 1);
+            return diagnosed(doc).symbol_at(place.line + 1, place.character);
         };
 
         if (method == "initialize") {

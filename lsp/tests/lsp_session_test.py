@@ -115,7 +115,7 @@ def session(path, failures):
 
     hover = server.request("textDocument/hover", at(2, 3))["result"]
     check(hover and "LOCATE(行, 列)" in hover["contents"]["value"], "hover on LOCATE: %r" % hover, failures)
-    hover = server.request("textDocument/hover", at(3, 14))["result"]
+    hover = server.request("textDocument/hover", at(3, 12))["result"]
     check(hover and "第 2 行定义" in hover["contents"]["value"], "hover on X: %r" % hover, failures)
 
     items = server.request("textDocument/completion", at(6, 2))["result"]["items"]
