@@ -123,15 +123,19 @@ CompileMessage compile_file(const std::string& source_path, const std::string& o
 
 CompileMessage compile_in_memory(std::string_view source, CompileObserver* observer) {
     compile_reset_state();
+    struct Restore {
+        ~Restore() {
+            g_memorySource = nullptr;
+            set_messages_quiet(false);
+        }
+    } restore;
+    g_memorySource = &source;
+    set_messages_quiet(true);
     std::unique_ptr<CompilerContext> ctx(new (std::nothrow) CompilerContext);
     if (!ctx) {
         report_message(MSG_OUT_OF_MEMORY, 0);
         return last_reported_message();
     }
-    struct Restore {
-        ~Restore() { g_memorySource = nullptr; }
-    } restore;
-    g_memorySource = &source;
     if (!begin_compile(ctx.get(), "memory", "PROGRAM.bsc")) return last_reported_message();
     while (ctx->state == STATE_COMPILING) {
         compile_line(ctx.get());

@@ -29,8 +29,8 @@ struct CompileObserver {
     virtual void lines_done(const CompilerContext& ctx) = 0;
 };
 // Compiles a GB2312 source held in memory as compile_file does, but writes no
-// file: the outcome is reported and kept (last_reported_message, the detail, the
-// line table) as for a file. The observer may be null.
+// file and shows nothing: the outcome is kept (last_reported_message and _line,
+// the detail, the line table) as for a file. The observer may be null.
 CompileMessage compile_in_memory(std::string_view source, CompileObserver* observer);
 
 // The compiler keeps its state in globals: one compile at a time per process.

@@ -21,6 +21,11 @@ const char* const g_compileMessageNames[COMPILE_MESSAGE_COUNT] = {
 namespace {
 CompileMessage g_lastReported = MSG_PARSE_ERROR;
 int g_lastReportedLine = 0;
+thread_local bool t_quiet = false;
+} // namespace
+
+void set_messages_quiet(bool quiet) {
+    t_quiet = quiet;
 } // namespace
 
 CompileMessage last_reported_message() {
@@ -45,5 +50,5 @@ void report_message(CompileMessage message, int line) {
     if (message >= COMPILE_MESSAGE_COUNT) message = MSG_PARSE_ERROR;
     g_lastReported = message;
     g_lastReportedLine = line;
-    show_message(with_line(line, g_compileMessages[message]));
+    if (!t_quiet) show_message(with_line(line, g_compileMessages[message]));
 }

@@ -9,7 +9,6 @@
 #include "compiler/program_warnings.h"
 #include "compiler/source_lines.h"
 #include "diagnostics/text_columns.h"
-#include "platform/show_message.h"
 
 namespace {
 
@@ -329,13 +328,10 @@ SourceDiagnostics diagnose_source(std::string_view bytes) {
     CompiledProgram program;
     {
         std::lock_guard<std::mutex> lock(compiler_mutex());
-        std::string shown;
-        MessageSink previous = set_message_sink([&](const std::string& t) { shown = t; });
         CompileMessage message = compile_with_symbols(text, program);
-        set_message_sink(previous);
         out.outcome.message = message;
         out.outcome.success = message == MSG_SUCCESS;
-        out.outcome.text = shown;
+        out.outcome.text = with_line(last_reported_line(), g_compileMessages[message]);
         out.outcome.detail = last_compile_detail();
         out.outcome.place.line = lines.editor_line_of_compiler_line(last_reported_line());
         compile_reset_state();

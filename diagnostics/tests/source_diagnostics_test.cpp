@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "diagnostics/language_reference.h"
+#include "platform/show_message.h"
 
 namespace {
 const SourceSymbol* named(const SourceDiagnostics& d, const std::string& name,
@@ -70,6 +74,36 @@ TEST(SourceDiagnostics, RepeatedCallsAreIndependent) {
     EXPECT_TRUE(d.outcome.success) << d.outcome.text;
     EXPECT_TRUE(d.outcome.detail.empty());
     EXPECT_EQ(d.outcome.place.line, 0);
+}
+
+TEST(SourceDiagnostics, LeavesTheMessageLineToOtherThreads) {
+    // An editor diagnoses on a worker thread while the program runs and shows
+    // its XPRINT lines through the message sink: every one of them arrives, and
+    // the diagnostics show nothing there.
+    std::atomic<int> received{0}, compiler_texts{0};
+    MessageSink previous = set_message_sink([&](const std::string& text) {
+        if (text == "XPRINT")
+            ++received;
+        else
+            ++compiler_texts;
+    });
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            diagnose_source("PRINT 1\nX = = 2\nEND\n");
+            diagnose_source("PRINT 1\nEND\n");
+        }
+        done = true;
+    });
+    int sent = 0;
+    while (!done) {
+        show_message("XPRINT");
+        ++sent;
+    }
+    worker.join();
+    set_message_sink(previous);
+    EXPECT_EQ(received, sent);
+    EXPECT_EQ(compiler_texts, 0);
 }
 
 TEST(SourceDiagnostics, WarningsCarryTheEditorsLines) {
