@@ -83,8 +83,9 @@ MessageReader::Status MessageReader::next(std::string& body, std::string& error)
         if (same_name(trim(line.substr(0, colon)), "Content-Length")) {
             std::string_view value = trim(line.substr(colon + 1));
             long long n = 0;
+            // At most 18 digits: the number then fits, and is refused as too large.
             bad_length = value.empty() || value.size() > 18;
-            for (char c : value) {
+            for (char c : bad_length ? std::string_view() : value) {
                 if (c < '0' || c > '9') {
                     bad_length = true;
                     break;
