@@ -20,14 +20,25 @@ const char* const g_compileMessageNames[COMPILE_MESSAGE_COUNT] = {
 
 namespace {
 CompileMessage g_lastReported = MSG_PARSE_ERROR;
+int g_lastReportedLine = 0;
+thread_local bool t_quiet = false;
+} // namespace
+
+void set_messages_quiet(bool quiet) {
+    t_quiet = quiet;
 } // namespace
 
 CompileMessage last_reported_message() {
     return g_lastReported;
 }
 
+int last_reported_line() {
+    return g_lastReportedLine;
+}
+
 void clear_last_reported() {
     g_lastReported = MSG_PARSE_ERROR;
+    g_lastReportedLine = 0;
 }
 
 std::string with_line(int line, const std::string& text) {
@@ -38,5 +49,6 @@ std::string with_line(int line, const std::string& text) {
 void report_message(CompileMessage message, int line) {
     if (message >= COMPILE_MESSAGE_COUNT) message = MSG_PARSE_ERROR;
     g_lastReported = message;
-    show_message(with_line(line, g_compileMessages[message]));
+    g_lastReportedLine = line;
+    if (!t_quiet) show_message(with_line(line, g_compileMessages[message]));
 }

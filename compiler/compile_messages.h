@@ -92,7 +92,14 @@ extern CompileMessage g_errorCode;
 std::string with_line(int line, const std::string& text);
 // Shows the message, prefixed with its line unless the line is 0.
 void report_message(CompileMessage message, int line);
+// While set, report_message on this thread keeps the message (last_reported_
+// message and _line) without showing it: a compile an editor runs in the
+// background says nothing on the message line, and does not touch the message
+// sink, which other threads use.
+void set_messages_quiet(bool quiet);
 // The message report_message showed last since clear_last_reported, which
 // leaves MSG_PARSE_ERROR.
 CompileMessage last_reported_message();
+// The line report_message showed it with, 0 for none.
+int last_reported_line();
 void clear_last_reported();
