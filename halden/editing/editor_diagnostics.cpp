@@ -47,9 +47,11 @@ EditorDiagnostics diagnose_for_editor(std::string_view bytes) {
     bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
     close(fd);
     CapturedRun run;
-    if (written)
-        run = run_for_output(join_path(executable_directory(), "halden"),
-                             {"halden", "--check", path}, CHECK_LIMIT_MS);
+    // halden lies beside the program, or in the build tree's bin/ beside tests/.
+    std::string checker = join_path(executable_directory(), "halden");
+    if (access(checker.c_str(), X_OK) != 0)
+        checker = join_path(executable_directory(), "../bin/halden");
+    if (written) run = run_for_output(checker, {"halden", "--check", path}, CHECK_LIMIT_MS);
     std::remove(path.c_str());
     std::vector<std::string> lines = lines_of(run.output);
     if (run.status == CHECK_REFUSED && !lines.empty()) {
