@@ -46,6 +46,7 @@
 #include "halden/dialog/app_icon.h"
 #include "halden/dialog/dialog_profile.h"
 #include "halden/dialog/halden_title.h"
+#include "halden/editor/source_editor.h"
 #include "interp/emulator_start.h"
 #include "interp/interp.h"
 
@@ -250,6 +251,50 @@ void CEmulatorDlg::create_actions() {
                              [this] { set_zoom(m_zoom - 1); });
     m_aboutAction =
         action("关于 halden(&A)...", {QKeySequence(Qt::Key_F1)}, [this] { show_about(); });
+    m_editAction = action("编辑源文件(&E)...", {QKeySequence(Qt::CTRL | Qt::Key_E)},
+                          [this] { open_editor(); });
+}
+
+CSourceEditor* CEmulatorDlg::editor() const {
+    return m_editor;
+}
+
+CSourceEditor* CEmulatorDlg::open_editor(const QString& source) {
+    update_data(true);
+    const QString path = source.isEmpty() ? m_sourcePath : source;
+    if (m_editor) {
+        // One editor: a source other than its own is opened in it once its
+        // changes are saved or given up.
+        if (!path.isEmpty() && QFileInfo(path).absoluteFilePath() != m_editor->file_path() &&
+            m_editor->may_close())
+            m_editor->open_file(path);
+    } else {
+        // A window of its own that the dialog owns, so that it takes input
+        // while the dialog runs modally.
+        m_editor = new CSourceEditor(this);
+        m_editor->setWindowFlag(Qt::Window);
+        // Closed, it is gone: text given up is not shown again.
+        m_editor->setAttribute(Qt::WA_DeleteOnClose);
+        m_editor->set_run_handler([this](const QString& saved) {
+            // As if chosen: an empty destination, or one named after the
+            // previous source, follows it; one the user chose stays.
+            choose_source(saved);
+            on_compile_and_run();
+            // The keys are the program's once it runs: they go to the dialog.
+            if (g_runState != RUN_IDLE) {
+                raise();
+                activateWindow();
+            }
+        });
+        bool opened = !path.isEmpty() && m_editor->open_file(path);
+        if (!opened) m_editor->offer_untitled_recovery();
+        // Beside the dialog, on its right.
+        m_editor->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    m_editor->show();
+    m_editor->raise();
+    m_editor->activateWindow();
+    return m_editor;
 }
 
 QRect CEmulatorDlg::screen_rect() const {
@@ -477,6 +522,9 @@ void CEmulatorDlg::on_notify(int what) {
         if (const char* text = run_error_text(run_end_code())) {
             if (int line = source_line_of(g_runPath, run_end_offset())) {
                 m_message = QString::fromStdString(with_line(line, text));
+                if (m_editor && QFileInfo(m_editor->file_path()).absoluteFilePath() ==
+                                    QFileInfo(m_sourcePath).absoluteFilePath())
+                    m_editor->show_run_error(line, m_message);
                 m_messageIsError = true;
                 m_messageEdit->setToolTip({});
                 update_data(false);
@@ -642,6 +690,7 @@ QMenu* CEmulatorDlg::create_context_menu() {
     menu->addAction(m_stopAction);
     menu->addAction(m_compileAction);
     menu->addAction(m_chooseSourceAction);
+    menu->addAction(m_editAction);
 
     QMenu* recent = menu->addMenu(QStringLiteral("最近的源文件(&F)"));
     const QStringList sources = recent_sources();
@@ -702,6 +751,8 @@ void CEmulatorDlg::show_about() {
 }
 
 void CEmulatorDlg::done(int result) {
+    // The editor's unsaved text is asked about first; cancelled, both stay.
+    if (m_editor && m_editor->isVisible() && !m_editor->close()) return;
     shut_down();
     QDialog::done(result);
 }

@@ -76,7 +76,6 @@ void tell(QWidget* parent, const QString& text) {
 } // namespace
 
 CSourceEditor::CSourceEditor(QWidget* parent) : QMainWindow(parent) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_edit = new CCodeEdit(this);
     m_problems = new QListWidget(this);
     m_outline = new QListWidget(this);
