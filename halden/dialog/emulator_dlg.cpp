@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QThread>
 #include <QToolTip>
@@ -286,10 +287,24 @@ CSourceEditor* CEmulatorDlg::open_editor(const QString& source) {
                 activateWindow();
             }
         });
+        // Beside the dialog on its right, or as far right as the screen allows.
+        const QRect room = screen()->availableGeometry();
+        QSize size = m_editor->size().boundedTo(room.size() - QSize(16, 48));
+        m_editor->resize(size);
+        const QRect frame = frameGeometry();
+        int x = frame.right() + 8;
+        if (x + size.width() + 16 > room.right()) {
+            const int left = frame.left() - 8 - size.width() - 16;
+            x = left >= room.left() ? left
+                                    : std::max(room.left(), room.right() - size.width() - 16);
+        }
+        int y = std::clamp(frame.top(), room.top(),
+                           std::max(room.top(), room.bottom() - size.height() - 48));
+        m_editor->move(x, y);
+        // Shown first, so that a question about a recovery copy stands on it.
+        m_editor->show();
         bool opened = !path.isEmpty() && m_editor->open_file(path);
         if (!opened) m_editor->offer_untitled_recovery();
-        // Beside the dialog, on its right.
-        m_editor->move(frameGeometry().topRight() + QPoint(8, 0));
     }
     m_editor->show();
     m_editor->raise();

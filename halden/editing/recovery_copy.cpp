@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/byte_file.h"
@@ -110,7 +111,15 @@ bool read_recovery_copy(const std::string& file, RecoveryCopy& copy) {
 
 bool process_is_running(long pid) {
     if (pid <= 0) return false;
-    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    if (kill(pid_t(pid), 0) != 0 && errno != EPERM) return false;
+    // A process killed a moment ago may linger as a zombie until its parent
+    // collects it: it writes no copy any more.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    size_t name_end = text.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= text.size() ||
+           text[name_end + 2] != 'Z';
 }
 
 std::vector<RecoveryCopy> copies_to_offer(const std::string& folder, const std::string& source_path,

@@ -79,7 +79,7 @@ CSourceEditor::CSourceEditor(QWidget* parent) : QMainWindow(parent) {
     m_edit = new CCodeEdit(this);
     m_problems = new QListWidget(this);
     m_outline = new QListWidget(this);
-    m_outline->setMaximumWidth(220);
+    m_outline->setMaximumWidth(240);
 
     auto* text_and_problems = new QSplitter(Qt::Vertical, this);
     text_and_problems->addWidget(m_edit);
@@ -92,6 +92,8 @@ CSourceEditor::CSourceEditor(QWidget* parent) : QMainWindow(parent) {
     main->setStretchFactor(0, 1);
     main->setStretchFactor(1, 4);
     setCentralWidget(main);
+    main->setSizes({160, 600});
+    text_and_problems->setSizes({480, 90});
 
     m_position = new QLabel(this);
     m_encoding = new QLabel(this);

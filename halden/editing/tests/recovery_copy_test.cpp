@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "halden/editing/recovery_copy.h"
 #include "platform/testing/temp_dir.h"
@@ -70,5 +72,17 @@ TEST(RecoveryCopy, RemovedOnACleanCloseAndMalformedCopiesIgnored) {
     // A path with a line break cannot be written on its row.
     EXPECT_FALSE(write_recovery_copy(folder, "/a\nb", 7, "A"));
     EXPECT_TRUE(process_is_running(long(getpid())));
+}
+
+TEST(RecoveryCopy, AKilledWriterNotYetCollectedCountsAsGone) {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    // Ended, but not collected: a zombie until waitpid.
+    for (int i = 0; i < 200 && process_is_running(long(child)); ++i)
+        usleep(5000);
+    EXPECT_FALSE(process_is_running(long(child)));
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(process_is_running(long(child)));
 }
 } // namespace
