@@ -27,6 +27,8 @@ namespace {
 // so that no earlier program is left to be run. A destination that is a link
 // keeps it; the file it names is replaced.
 ReplacingFile g_outputFile;
+// The source of compile_in_memory while it runs; no output file is opened then.
+const std::string_view* g_memorySource = nullptr;
 
 bool set_up_tables(CompilerContext* ctx) {
     ctx->procs.resize(MAX_PROCS);
@@ -43,6 +45,14 @@ bool set_up_tables(CompilerContext* ctx) {
 }
 
 bool read_source(const std::string& path) {
+    if (g_memorySource) {
+        if (g_memorySource->size() >= UINT32_MAX) return false;
+        uint32_t size = uint32_t(g_memorySource->size());
+        if (!allocate_buffer(g_sourceBuffer, size)) return false;
+        g_sourceBuffer.high = size;
+        if (size) std::memcpy(g_sourceBuffer.bytes.get(), g_memorySource->data(), size);
+        return true;
+    }
     ByteFile source;
     if (path.empty() || !source.open_read(path)) return false;
     long size = source.size();
@@ -111,6 +121,32 @@ CompileMessage compile_file(const std::string& source_path, const std::string& o
     return last_reported_message();
 }
 
+CompileMessage compile_in_memory(std::string_view source, CompileObserver* observer) {
+    compile_reset_state();
+    std::unique_ptr<CompilerContext> ctx(new (std::nothrow) CompilerContext);
+    if (!ctx) {
+        report_message(MSG_OUT_OF_MEMORY, 0);
+        return last_reported_message();
+    }
+    struct Restore {
+        ~Restore() { g_memorySource = nullptr; }
+    } restore;
+    g_memorySource = &source;
+    if (!begin_compile(ctx.get(), "memory", "PROGRAM.bsc")) return last_reported_message();
+    while (ctx->state == STATE_COMPILING) {
+        compile_line(ctx.get());
+        if (observer) observer->line_compiled(*ctx);
+    }
+    if (observer) observer->lines_done(*ctx);
+    finish_compile(ctx.get());
+    return last_reported_message();
+}
+
+std::mutex& compiler_mutex() {
+    static std::mutex lock;
+    return lock;
+}
+
 bool begin_compile(CompilerContext* ctx, const std::string& source_path,
                    const std::string& output_path) {
     g_errorCode = MSG_PARSE_ERROR;
@@ -123,7 +159,7 @@ bool begin_compile(CompilerContext* ctx, const std::string& source_path,
         report_message(MSG_CANNOT_OPEN_SOURCE, 0);
         return false;
     }
-    if (!g_outputFile.open(output_path)) {
+    if (!g_memorySource && !g_outputFile.open(output_path)) {
         int error_number = errno;
         if (g_outputFile.error() == SaveError::not_a_file)
             explain_destination_not_file();
@@ -381,8 +417,9 @@ void finish_compile(CompilerContext* ctx) {
         } else if (!resolved) {
             explain_undefined(unresolved.name, unresolved.sort == REF_LABEL);
             report_message(MSG_UNDEFINED_FUNCTION, line);
-        } else if (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
-                   !g_outputFile.commit()) {
+        } else if (!g_memorySource &&
+                   (!g_outputFile.write(g_codeBuffer.bytes.get(), g_codeBuffer.high) ||
+                    !g_outputFile.commit())) {
             explain_destination_unwritable(errno);
             report_message(MSG_CHOOSE_DESTINATION, 0);
         } else {
@@ -397,6 +434,7 @@ void finish_compile(CompilerContext* ctx) {
 void release_compile(CompilerContext* ctx) {
     g_outputFile.commit();
     release_buffers();
+    recycle_proc_tables(ctx);
     ctx->procs.clear();
     ctx->line.reset();
     ctx->statement.reset();

@@ -20,14 +20,20 @@ const char* const g_compileMessageNames[COMPILE_MESSAGE_COUNT] = {
 
 namespace {
 CompileMessage g_lastReported = MSG_PARSE_ERROR;
+int g_lastReportedLine = 0;
 } // namespace
 
 CompileMessage last_reported_message() {
     return g_lastReported;
 }
 
+int last_reported_line() {
+    return g_lastReportedLine;
+}
+
 void clear_last_reported() {
     g_lastReported = MSG_PARSE_ERROR;
+    g_lastReportedLine = 0;
 }
 
 std::string with_line(int line, const std::string& text) {
@@ -38,5 +44,6 @@ std::string with_line(int line, const std::string& text) {
 void report_message(CompileMessage message, int line) {
     if (message >= COMPILE_MESSAGE_COUNT) message = MSG_PARSE_ERROR;
     g_lastReported = message;
+    g_lastReportedLine = line;
     show_message(with_line(line, g_compileMessages[message]));
 }

@@ -95,4 +95,6 @@ void report_message(CompileMessage message, int line);
 // The message report_message showed last since clear_last_reported, which
 // leaves MSG_PARSE_ERROR.
 CompileMessage last_reported_message();
+// The line report_message showed it with, 0 for none.
+int last_reported_line();
 void clear_last_reported();

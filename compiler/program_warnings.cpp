@@ -173,7 +173,12 @@ size_t known_concatenation(const std::string& upper_text,
                 term_end = close + 1;
             } else {
                 std::string name = name_at(upper_text, at, &term_end);
-                if (name.empty() || name.back() != '$') break;
+                if (name.empty() || name.back() != '$') {
+                    // Every tail of a name without '$' is one too: go on behind it,
+                    // not a character on (a line of one long name was quadratic).
+                    if (!name.empty()) at = term_end;
+                    break;
+                }
                 auto constant = string_constants.find(name);
                 if (constant != string_constants.end()) known += constant->second;
                 size_t open = skip(upper_text, term_end);

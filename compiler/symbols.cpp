@@ -1,6 +1,7 @@
 #include "compiler/symbols.h"
 
 #include <new>
+#include <vector>
 
 #include "compiler/builtins.h"
 #include "compiler/code_buffer.h"
@@ -16,14 +17,47 @@ constexpr int FIXUP_ROOM = MAX_FIXUPS + STATEMENT_HEADROOM;
 static Operand g_spillOperand;
 static ArrayRecord g_spillArray;
 
+namespace {
+// A procedure's tables have room for every limit and are large; a compile takes
+// a set for each procedure. The sets of a finished compile are kept for the
+// next, since an editor compiles the same program again every few seconds, and
+// their entries are written before they are read (new_variable and the like),
+// so what an earlier compile left in them is never seen.
+struct ProcTables {
+    std::unique_ptr<Operand[]> variables, temps;
+    std::unique_ptr<ArrayRecord[]> arrays;
+    std::unique_ptr<TempFixup[]> fixups;
+};
+std::vector<ProcTables> g_spareTables;
+} // namespace
+
+void recycle_proc_tables(CompilerContext* ctx) {
+    for (int i = 0; i < ctx->proc_count && i < int(ctx->procs.size()); ++i) {
+        ProcRecord& p = ctx->procs[size_t(i)];
+        if (!p.variables || !p.arrays || !p.temps || !p.fixups) continue;
+        if (g_spareTables.size() >= MAX_PROCS) break;
+        g_spareTables.push_back(
+            {std::move(p.variables), std::move(p.temps), std::move(p.arrays), std::move(p.fixups)});
+    }
+}
+
 ProcRecord* new_proc_record(CompilerContext* ctx) {
     if (ctx->proc_count >= MAX_PROCS) return nullptr;
     ProcRecord& p = ctx->procs[ctx->proc_count];
     p = ProcRecord{};
-    p.variables.reset(new (std::nothrow) Operand[VARIABLE_ROOM]);
-    p.arrays.reset(new (std::nothrow) ArrayRecord[ARRAY_ROOM]);
-    p.temps.reset(new (std::nothrow) Operand[TEMP_ROOM]);
-    p.fixups.reset(new (std::nothrow) TempFixup[FIXUP_ROOM]);
+    if (!g_spareTables.empty()) {
+        ProcTables& spare = g_spareTables.back();
+        p.variables = std::move(spare.variables);
+        p.arrays = std::move(spare.arrays);
+        p.temps = std::move(spare.temps);
+        p.fixups = std::move(spare.fixups);
+        g_spareTables.pop_back();
+    } else {
+        p.variables.reset(new (std::nothrow) Operand[VARIABLE_ROOM]);
+        p.arrays.reset(new (std::nothrow) ArrayRecord[ARRAY_ROOM]);
+        p.temps.reset(new (std::nothrow) Operand[TEMP_ROOM]);
+        p.fixups.reset(new (std::nothrow) TempFixup[FIXUP_ROOM]);
+    }
     if (!p.variables || !p.arrays || !p.temps || !p.fixups) return nullptr;
     p.number = ctx->next_proc_number++;
     p.entry = code_position();

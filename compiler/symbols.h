@@ -8,6 +8,9 @@
 // Sets up the next procedure record (false when all 50 are taken); it does not
 // become current.
 ProcRecord* new_proc_record(CompilerContext* ctx);
+// Keeps the procedures' tables for the next compile's new_proc_record; at the
+// end of a compile, before the records go.
+void recycle_proc_tables(CompilerContext* ctx);
 
 Operand* new_variable(CompilerContext* ctx, const std::string& name);
 Operand* new_temp(CompilerContext* ctx, int type);

@@ -18,7 +18,9 @@ import sys
 PUBLIC = {
     "compiler": ["compiler/compile_driver.h", "compiler/compile_messages.h",
                  "compiler/source_compile.h", "compiler/compile_detail.h",
-                 "compiler/line_table.h", "compiler/program_warnings.h"],
+                 "compiler/line_table.h", "compiler/program_warnings.h",
+                 "compiler/source_encoding.h", "compiler/source_lines.h",
+                 "compiler/compiled_symbols.h"],
     "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h"],
     "halden/device": None,
 }
