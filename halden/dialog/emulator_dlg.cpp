@@ -27,9 +27,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "compiler/compile_detail.h"
+#include "compiler/compile_driver.h"
 #include "compiler/compile_messages.h"
 #include "compiler/line_table.h"
 #include "compiler/program_warnings.h"
@@ -276,6 +278,9 @@ CSourceEditor* CEmulatorDlg::open_editor(const QString& source) {
         m_editor->setWindowFlag(Qt::Window);
         // Closed, it is gone: text given up is not shown again.
         m_editor->setAttribute(Qt::WA_DeleteOnClose);
+        // A program's messages and the compiler's share one route: the
+        // editor's compiles wait while a program runs.
+        m_editor->set_diagnostics_gate([] { return g_runState == RUN_IDLE; });
         m_editor->set_run_handler([this](const QString& saved) {
             // As if chosen: an empty destination, or one named after the
             // previous source, follows it; one the user chose stays.
@@ -462,6 +467,8 @@ void CEmulatorDlg::on_compile() {
     update_data(true);
     // The compiler reports through show_message, which reaches on_notify at once;
     // a compile that shows nothing (no destination name) has failed.
+    // The editor's diagnostics compile on a worker thread: one compile at a time.
+    std::unique_lock<std::mutex> compiling(compiler_mutex());
     m_compiling = true;
     m_compileSucceeded = false;
     CompileMessage outcome =
@@ -475,6 +482,7 @@ void CEmulatorDlg::on_compile() {
         remember_recent_source(m_sourcePath);
         std::vector<ProgramWarning> warnings;
         find_file_warnings(path_bytes(m_sourcePath, MAX_CHARS), warnings);
+        compiling.unlock();
         QStringList lines;
         for (const ProgramWarning& w : warnings)
             lines << QString::fromStdString(with_line(w.line, w.text));
@@ -511,6 +519,8 @@ void CEmulatorDlg::on_compile_and_run() {
 void CEmulatorDlg::on_run_stop() {
     update_data(true);
     if (g_runState == RUN_IDLE) {
+        // The program's messages take the route an editor's compile may hold.
+        if (m_editor) m_editor->finish_diagnostics();
         set_run_path(path_bytes(m_destPath, RUN_PATH_SIZE - 1));
         m_heldModifiers.clear();
         m_runPending = true;

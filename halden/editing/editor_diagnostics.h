@@ -1,6 +1,6 @@
 // What the editor marks in a source while it is written: the compiler's
-// outcome and the --check warnings, each with its line. Computed on a worker
-// thread; the result is a plain value.
+// outcome and the --check warnings, each with its line, as the diagnostics
+// engine finds them. Called on a worker thread; the result is a plain value.
 #pragma once
 
 #include <string>
@@ -25,6 +25,3 @@ struct EditorDiagnostics {
 
 // The source as the file would hold it (GB2312 or UTF-8).
 EditorDiagnostics diagnose_for_editor(std::string_view bytes);
-
-// "第12行:..." gives 12; 0 for a text without the prefix.
-int line_of_message(std::string_view text);

@@ -1,6 +1,6 @@
 // The words the editor knows by name: statement keywords and operator words
 // (highlighted, completed, explained by F1) and the built-in routines with
-// their parameter lists.
+// their parameter lists, from the diagnostics engine's language table.
 #pragma once
 
 #include <string>
@@ -24,3 +24,11 @@ WordKind word_kind(std::string_view word);
 // The entry for a word, or null.
 const QuilloWord* find_quillo_word(std::string_view word);
 std::string upper_ascii(std::string_view text);
+
+// What F1 shows for a word: its syntax line and a sentence; the word after it
+// picks a two-word statement ("END" "IF"). Empty for a word that is none.
+struct QuilloHelp {
+    std::string syntax;
+    std::string summary;
+};
+QuilloHelp quillo_help(std::string_view word, std::string_view next_word = {});

@@ -442,7 +442,15 @@ void CSourceEditor::diagnose_now() {
     start_diagnostics();
 }
 
+void CSourceEditor::finish_diagnostics() {
+    if (m_worker.joinable()) m_worker.join();
+}
+
 void CSourceEditor::start_diagnostics() {
+    if (m_gate && !m_gate()) {
+        m_diagnosticsTimer->start();
+        return;
+    }
     if (m_diagnosing) {
         // One at a time: the newest text follows when this one is done.
         m_diagnosePending = true;
@@ -568,11 +576,17 @@ void CSourceEditor::go_to_definition() {
 
 void CSourceEditor::show_word_help() {
     const QString word = m_edit->word_at_cursor();
-    const QuilloWord* entry = word.isEmpty() ? nullptr : find_quillo_word(utf8_of(word));
+    // The word after it picks a two-word statement: END IF, SELECT CASE.
+    QTextCursor after = m_edit->textCursor();
+    after.movePosition(QTextCursor::EndOfWord);
+    after.movePosition(QTextCursor::NextWord);
+    after.select(QTextCursor::WordUnderCursor);
+    const QuilloHelp help =
+        word.isEmpty() ? QuilloHelp() : quillo_help(utf8_of(word), utf8_of(after.selectedText()));
     QString text;
-    if (entry) {
-        text = QString::fromStdString(entry->syntax);
-        if (!entry->summary.empty()) text += '\n' + QString::fromStdString(entry->summary);
+    if (!help.syntax.empty()) {
+        text = QString::fromStdString(help.syntax);
+        if (!help.summary.empty()) text += '\n' + QString::fromStdString(help.summary);
     } else if (!word.isEmpty()) {
         text = QStringLiteral("“%1”不是语句或库函数").arg(word);
     }

@@ -63,6 +63,12 @@ public:
     // A run of this source ended with a run-time error on the line (from 1).
     void show_run_error(int line, const QString& text);
 
+    // While the gate says no, diagnostics wait (they try again after the pause):
+    // the dialog closes it while a program runs, whose messages share the
+    // compiler's message route.
+    void set_diagnostics_gate(std::function<bool()> gate) { m_gate = std::move(gate); }
+    // Waits for diagnostics under way to end their compile.
+    void finish_diagnostics();
     // Starts the diagnostics now rather than after the pause.
     void diagnose_now();
     // The number of finished diagnostics shown so far (tests wait on it).
@@ -112,6 +118,7 @@ private:
     RunHandler m_run;
     FileDialogFunction m_fileDialog = run_file_dialog;
     Diagnoser m_diagnoser = diagnose_for_editor;
+    std::function<bool()> m_gate;
 
     // One diagnostics run at a time; the window waits for it when it goes.
     std::thread m_worker;

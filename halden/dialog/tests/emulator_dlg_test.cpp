@@ -65,6 +65,7 @@ private slots:
     void the_key_map_keeps_a_margin_on_both_sides();
     void the_editor_runs_its_source_here_and_shows_its_run_error();
     void closing_asks_about_the_editors_unsaved_text();
+    void the_editors_diagnostics_wait_while_a_program_runs();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -750,6 +751,24 @@ void EmulatorDlgTest::closing_asks_about_the_editors_unsaved_text() {
     QFile file(m_files->filePath(QStringLiteral("unsaved.bas")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("END\r\n"));
+}
+
+void EmulatorDlgTest::the_editors_diagnostics_wait_while_a_program_runs() {
+    write_source(QStringLiteral("waits.bas"), "END\r\n");
+    CSourceEditor* editor = m_dialog->open_editor(m_files->filePath(QStringLiteral("waits.bas")));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->diagnostics_shown() > 0, WAIT_MS);
+    // The program's XPRINT and the editor's compiles share the message route.
+    compile_and_run("XPRINT \"HI\"\nK = GETKEY()\nXPRINT \"BYE\"\nEND\n");
+    QTRY_VERIFY_WITH_TIMEOUT(waits_for_key(), WAIT_MS);
+    const int shown = editor->diagnostics_shown();
+    QTest::keyClicks(editor->edit(), "CLS");
+    QTest::qWait(700);
+    QCOMPARE(editor->diagnostics_shown(), shown);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+    QCOMPARE(message(), QStringLiteral("BYE"));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->diagnostics_shown() > shown, WAIT_MS);
+    editor->edit()->document()->setModified(false);
 }
 
 int main(int argc, char** argv) {

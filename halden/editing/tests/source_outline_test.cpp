@@ -1,6 +1,7 @@
 // The outline and the names completion offers, read from the text.
 #include <gtest/gtest.h>
 
+#include "halden/editing/quillo_words.h"
 #include "halden/editing/source_outline.h"
 
 TEST(SourceOutline, ProceduresAndLabelsWithTheirLines) {
@@ -25,4 +26,18 @@ TEST(SourceOutline, ProceduresAndLabelsWithTheirLines) {
     EXPECT_EQ(find_definition(outline, "show")->line, 5); // the definition, not DECLARE
     EXPECT_EQ(find_definition(outline, "TOP")->line, 2);
     EXPECT_EQ(find_definition(outline, "TRIES"), nullptr);
+}
+
+TEST(QuilloWords, KeywordsBuiltinsAndTheirHelp) {
+    EXPECT_EQ(word_kind("print"), WordKind::statement);
+    EXPECT_EQ(word_kind("THEN"), WordKind::statement);
+    EXPECT_EQ(word_kind("Mod"), WordKind::operator_word);
+    EXPECT_EQ(word_kind("CHR$"), WordKind::builtin);
+    EXPECT_EQ(word_kind("TRIES"), WordKind::none);
+    // F1 on END before IF explains END IF, not END.
+    EXPECT_EQ(quillo_help("end", "if").syntax, "END IF");
+    EXPECT_NE(quillo_help("END").syntax, "END IF");
+    EXPECT_EQ(quillo_help("LOCATE").syntax.rfind("LOCATE(", 0), 0u);
+    EXPECT_FALSE(quillo_help("LOCATE").summary.empty());
+    EXPECT_TRUE(quillo_help("TRIES").syntax.empty());
 }
