@@ -173,6 +173,17 @@ QString CCodeEdit::problem_tip(int line) const {
 
 void CCodeEdit::update_block_words() {
     m_blockWords.clear();
+    QTextCursor cursor = textCursor();
+    QByteArray utf8;
+    std::vector<int> at = utf16_positions(cursor.block().text(), utf8);
+    size_t byte = 0;
+    while (byte < at.size() - 1 && at[byte] < cursor.positionInBlock())
+        ++byte;
+    // Only a block word under the cursor needs the whole text looked at, so
+    // that typing in a long file stays quick.
+    const std::vector<std::string_view> one = {
+        std::string_view(utf8.constData(), size_t(utf8.size()))};
+    if (group_at(find_block_groups(one), 0, byte) < 0) return;
     if (m_groupsRevision != document()->revision()) {
         // The whole text as UTF-8 lines; kept until the text changes.
         const QByteArray text = toPlainText().toUtf8();
@@ -188,12 +199,6 @@ void CCodeEdit::update_block_words() {
         m_groups = find_block_groups(lines);
         m_groupsRevision = document()->revision();
     }
-    QTextCursor cursor = textCursor();
-    QByteArray utf8;
-    std::vector<int> at = utf16_positions(cursor.block().text(), utf8);
-    size_t byte = 0;
-    while (byte < at.size() - 1 && at[byte] < cursor.positionInBlock())
-        ++byte;
     int found = group_at(m_groups, cursor.blockNumber(), byte);
     if (found < 0) return;
     for (const BlockWord& word : m_groups[size_t(found)].words) {
@@ -242,7 +247,18 @@ void CCodeEdit::update_marks() {
     warning_wave.setUnderlineColor(WARNING_MARK);
     for (const EditorProblem& problem : m_problems) {
         if (problem.line <= 0) continue;
-        if (problem.kind == ProblemKind::warning) {
+        QTextBlock block = document()->findBlockByNumber(problem.line - 1);
+        if (problem.kind == ProblemKind::warning && problem.column >= 0 && problem.length > 0 &&
+            block.isValid() && problem.column + problem.length < block.length()) {
+            // Where the warning knows its place, only that is underlined.
+            QTextEdit::ExtraSelection mark;
+            mark.format = warning_wave;
+            mark.cursor = QTextCursor(block);
+            mark.cursor.setPosition(block.position() + problem.column);
+            mark.cursor.setPosition(block.position() + problem.column + problem.length,
+                                    QTextCursor::KeepAnchor);
+            marks << mark;
+        } else if (problem.kind == ProblemKind::warning) {
             line_mark(problem.line, warning_wave, false);
         } else {
             line_mark(problem.line, error_line, true);

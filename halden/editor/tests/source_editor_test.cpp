@@ -46,6 +46,7 @@ private slots:
     void outline_and_definition_find_procedures_and_labels();
     void f5_saves_then_runs_and_a_run_error_marks_its_line();
     void replace_all_is_one_undo_step();
+    void hostile_files_are_refused_or_edited_without_a_hang();
 
 private:
     QString write_source(const QString& name, const QByteArray& bytes);
@@ -337,6 +338,39 @@ void SourceEditorTest::replace_all_is_one_undo_step() {
     QCOMPARE(m_editor->edit()->toPlainText().count(QStringLiteral("XPRINT")), 0);
     QVERIFY(find.find_next());
     QCOMPARE(m_editor->edit()->textCursor().selectedText(), QStringLiteral("PRINT"));
+}
+
+void SourceEditorTest::hostile_files_are_refused_or_edited_without_a_hang() {
+    // Not text: refused with a message, the window stays as it was.
+    answer_next_box(QStringLiteral("确定"));
+    QVERIFY(
+        !m_editor->open_file(write_source(QStringLiteral("x.bas"), QByteArray("CLS\0\x01", 5))));
+    QVERIFY(m_boxText.contains(QStringLiteral("不是文本文件")));
+    QVERIFY(m_editor->file_path().isEmpty());
+
+    // 100,000 lines, one of a megabyte, and bytes that are no GB2312.
+    QByteArray big;
+    for (int i = 0; i < 100000; ++i)
+        big += "A = A + 1\r\n";
+    big += "REM " + QByteArray(1 << 20, 'x') + "\r\nPRINT \"\xFF\xFE\"\r\nEND\r\n";
+    const QString path = write_source(QStringLiteral("big.bas"), big);
+    answer_next_box(QStringLiteral("确定")); // the bytes shown as U+FFFD
+    QVERIFY(m_editor->open_file(path));
+    QVERIFY(m_boxText.contains(QStringLiteral("不能识别的字节")));
+    QCOMPARE(m_editor->edit()->blockCount(), 100004);
+    wait_for_diagnostics(0);
+    m_editor->edit()->go_to_line(100001);
+    QTest::keyClick(m_editor->edit(), Qt::Key_End);
+    type(QStringLiteral(" y"));
+    m_editor->edit()->go_to_line(100003);
+    QVERIFY(m_editor->edit()->toPlainText().contains(QStringLiteral("\uFFFD")));
+    // U+FFFD has no GB2312 form: saving asks, and cancelled leaves the file alone.
+    answer_next_box(QStringLiteral("取消"));
+    QVERIFY(!m_editor->save());
+    QVERIFY(m_boxText.contains(QStringLiteral("GB2312")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), big);
 }
 
 QTEST_MAIN(SourceEditorTest)
