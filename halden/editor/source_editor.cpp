@@ -159,7 +159,10 @@ void CSourceEditor::create_menus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     add(edit, QStringLiteral("撤销(&U)"), QKeySequence::Undo, [this] { m_edit->undo(); });
-    add(edit, QStringLiteral("重做(&R)"), QKeySequence::Redo, [this] { m_edit->redo(); });
+    QAction* redo = add(edit, QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                        [this] { m_edit->redo(); });
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
     add(edit, QStringLiteral("查找(&F)..."), QKeySequence::Find, [this] {
         if (!m_find) m_find = new CFindReplaceDlg(m_edit, this);

@@ -277,8 +277,25 @@ void SourceEditorTest::enter_indents_after_a_block_word() {
     type(QStringLiteral("B = 1"));
     QTest::keyClick(m_editor->edit(), Qt::Key_Return);
     QCOMPARE(m_editor->edit()->toPlainText(), QStringLiteral("IF A THEN\n  B = 1\n  "));
-    m_editor->edit()->undo();
+    QTest::keyClick(m_editor->edit(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(m_editor->edit()->toPlainText(), QStringLiteral("IF A THEN\n  B = 1"));
+    QTest::keyClick(m_editor->edit(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m_editor->edit()->toPlainText(), QStringLiteral("IF A THEN\n  B = 1\n  "));
+
+    // A window without a file asks for a name; a new file is GB2312 with CR LF.
+    const QString path = m_files->filePath(QStringLiteral("new.bas"));
+    FileDialogRequest asked;
+    m_editor->set_file_dialog([&](QWidget*, const FileDialogRequest& request) {
+        asked = request;
+        return QStringList{path};
+    });
+    m_editor->edit()->insertPlainText(QStringLiteral("PRINT \"新\""));
+    QVERIFY(m_editor->save());
+    QCOMPARE(asked.mode, FileDialogRequest::save);
+    QCOMPARE(m_editor->file_path(), path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("IF A THEN\r\n  B = 1\r\n  PRINT \"\xD0\xC2\""));
 }
 
 void SourceEditorTest::outline_and_definition_find_procedures_and_labels() {
