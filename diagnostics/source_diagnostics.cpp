@@ -162,7 +162,8 @@ std::vector<Token> line_tokens(std::string_view line) {
             t.call = k < line.size() && line[k] == '(';
             if (number) {
                 bool all_digits = std::all_of(t.upper.begin(), t.upper.end(), digit);
-                t.definition_label = all_digits && a == 0;
+                // Digits that begin a statement are its label ("10 PRINT").
+                t.definition_label = all_digits && statement_start;
                 t.label_place =
                     all_digits && (previous == "GOTO" || previous == "GOSUB" ||
                                    previous == "RESTORE" || previous == "THEN" ||
@@ -170,7 +171,7 @@ std::vector<Token> line_tokens(std::string_view line) {
             }
             if (t.upper == "GOTO" || t.upper == "GOSUB") jump_statement = true;
             previous = t.upper;
-            statement_start = number && a == 0;
+            statement_start = t.definition_label;
             tokens.push_back(std::move(t));
             continue;
         }

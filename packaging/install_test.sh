@@ -39,7 +39,7 @@ check_suite() {
         share/icons/hicolor/256x256/apps/tessel.png share/icons/hicolor/256x256/apps/ventra.png \
         share/man/man1/halden.1 share/man/man1/simvm.1 share/man/man1/tessel.1 \
         share/man/man1/ventra.1 share/man/man1/flsmake.1 share/man/man1/zqasm.1 \
-        share/man/man1/Quillo.1 share/man/man1/Mordo.1; do
+        share/man/man1/Quillo.1 share/man/man1/Mordo.1 bin/quillo-lsp share/man/man1/quillo-lsp.1; do
         [ -e "$prefix/$file" ] || fail "$file is not installed"
     done
 
@@ -49,7 +49,7 @@ check_suite() {
     export HOME="$home"
     cd "$work"
 
-    for program in halden simvm tessel ventra flsmake zqasm; do
+    for program in halden simvm tessel ventra flsmake zqasm quillo-lsp; do
         out=$("$bin/$program" --version) || fail "$program --version status $?"
         [ "$out" = "$program $version" ] || fail "$program --version printed: $out"
         out=$("$bin/$program" --help) || fail "$program --help status $?"
@@ -67,6 +67,13 @@ check_suite() {
         fail "halden --run status $?"
     [ "$(head -1 out.txt)" = 42 ] && [ ! -s err.txt ] && grep -q '#' out.txt ||
         fail "halden --run printed: $(head -1 out.txt) $(cat err.txt)"
+
+    # quillo-lsp answers an editor's initialize and ends at its exit.
+    init='{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+    bye='{"jsonrpc":"2.0","method":"exit"}'
+    printf 'Content-Length: %d\r\n\r\n%sContent-Length: %d\r\n\r\n%s' \
+        ${#init} "$init" ${#bye} "$bye" | "$bin/quillo-lsp" > out.txt 2> err.txt
+    grep -q '"hoverProvider":true' out.txt || fail "quillo-lsp answered: $(cat out.txt err.txt)"
 
     # simvm runs the installed demo; Esc ends it.
     cp "$prefix/share/quillo/sim/Quillo/test.bin" demo.bin

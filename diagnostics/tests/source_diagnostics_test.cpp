@@ -125,6 +125,31 @@ TEST(SourceDiagnostics, SymbolIndex) {
     EXPECT_EQ(d.symbol_at(12, 10), nullptr); // inside the string
 }
 
+TEST(SourceDiagnostics, NumberLabels) {
+    // A number that begins a statement is its label, one behind GOTO a use; the
+    // 10 of an expression is neither.
+    SourceDiagnostics d = diagnose_source("  10 PRINT 1\n"
+                                          "GOTO 20\n"
+                                          "X = 1 : 20 X = 10 : IF X THEN GOTO 10\n"
+                                          "END\n");
+    ASSERT_TRUE(d.outcome.success) << d.outcome.text;
+    struct Case {
+        const char* name;
+        int line, column;
+        std::vector<int> use_columns;
+    } cases[] = {{"10", 1, 2, {35}}, {"20", 3, 8, {5}}};
+    for (const Case& c : cases) {
+        const SourceSymbol* s = named(d, c.name);
+        ASSERT_TRUE(s) << c.name;
+        EXPECT_EQ(s->definition.line, c.line) << c.name;
+        EXPECT_EQ(s->definition.column, c.column) << c.name;
+        std::vector<int> columns;
+        for (const TextRange& r : s->uses)
+            columns.push_back(r.column);
+        EXPECT_EQ(columns, c.use_columns) << c.name;
+    }
+}
+
 TEST(SourceDiagnostics, ColumnsCountCharactersInEitherEncoding) {
     // The same program in GB2312 and UTF-8: the name after the Chinese string
     // stands at the same column in both.
