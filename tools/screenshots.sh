@@ -46,6 +46,29 @@ xdotool mousemove --window "$window" 39 154 click 1
 sleep 2
 shoot halden "${pids[-1]}"
 
+# The editor on guess.bas: a stray "+" typed on line 10, then the cursor on
+# line 14's DO, whose LOOP lights up.
+cp "$repo/examples/guess.bas" .
+"$bin/halden" --edit guess.bas > /dev/null 2>&1 &
+pids+=($!)
+editor=$(timeout 20 xdotool search --sync --onlyvisible --name "guess.bas - halden" | head -1)
+sleep 1.5
+xdotool windowfocus --sync "$editor"
+for step in "10 +" "14"; do
+    xdotool key --window "$editor" ctrl+g
+    sleep 0.7
+    xdotool type "${step%% *}"
+    xdotool key Return
+    sleep 0.3
+    if [ "$step" != "${step%% *}" ]; then
+        xdotool key End
+        xdotool type " ${step#* }"
+    fi
+done
+sleep 1.5
+import -window "$editor" "$out/editor.png"
+echo "$out/editor.png"
+
 # Tessel on a library of the suite's own icons.
 "$bin/tessel" --new icons.rlb "$root/prefix/share/icons/hicolor/256x256/apps/"{halden,tessel,ventra,simvm}.png \
     > /dev/null 2>&1

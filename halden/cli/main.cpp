@@ -1,5 +1,6 @@
 // halden: the Quillo compiler and emulator. Started with no option, or with a
-// source file and an optional destination, it opens the emulator dialog. Without
+// source file and an optional destination, it opens the emulator dialog; with
+// --edit, the dialog and its source editor. Without
 // a window it serves three command lines: --compile compiles one source file and
 // prints the outcome; --dump prints a .bsc file as disassembly; --run runs a .bsc
 // file through the emulator's interpreter thread, the command line playing the
@@ -44,6 +45,7 @@ constexpr int EXIT_WARNINGS = 1;
 constexpr int EXIT_REFUSED = 3;
 
 const char USAGE[] = "usage: halden [SOURCE [DEST]]\n"
+                     "       halden --edit [SOURCE]\n"
                      "       halden --compile SOURCE DEST\n"
                      "       halden --check SOURCE\n"
                      "       halden --run DEST [--keys KEYS] [--screen FILE] [--screens DIR]"
@@ -230,6 +232,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check_command(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--run") == 0) return run_command(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) return dump_command(argv[2]);
+    // The editor is a window of the dialog program.
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--edit") == 0) return open_dialog(argv);
     if (argc > 1 && argv[1][0] == '-') return usage();
     return open_dialog(argv);
 }

@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
     if (argc == 2) {
         int answered = answer_help_or_version(argv[1], "halden-dialog",
                                               "usage: halden-dialog [SOURCE [DEST]]\n"
+                                              "       halden-dialog --edit [SOURCE]\n"
                                               "       halden-dialog --help | --version\n");
         if (answered >= 0) return answered;
     }

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,8 +49,12 @@ int CEmulatorApp::run(int& argc, char** argv) {
     }
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.size() > 2 || (!arguments.isEmpty() && arguments.first().startsWith('-'))) {
-        std::fprintf(stderr, "usage: halden [SOURCE [DEST]]\n");
+    // --edit [SOURCE]: the editor window opens beside the dialog.
+    const bool edit = !arguments.isEmpty() && arguments.first() == QStringLiteral("--edit");
+    if (edit) arguments.removeFirst();
+    if (arguments.size() > (edit ? 1 : 2) ||
+        (!arguments.isEmpty() && arguments.first().startsWith('-'))) {
+        std::fprintf(stderr, "usage: halden [SOURCE [DEST]]\n       halden --edit [SOURCE]\n");
         return EXIT_USAGE;
     }
     install_qt_translations(application);
@@ -62,6 +67,13 @@ int CEmulatorApp::run(int& argc, char** argv) {
         QString destination = arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath()
                                                    : default_destination(source);
         dialog.set_paths(source, destination);
+    }
+    if (edit) {
+        // Once the dialog is up, so that the editor can be placed beside it.
+        QTimer::singleShot(0, &dialog, [&dialog, arguments] {
+            dialog.open_editor(arguments.isEmpty() ? QString()
+                                                   : QFileInfo(arguments[0]).absoluteFilePath());
+        });
     }
     dialog.exec();
     return 0;

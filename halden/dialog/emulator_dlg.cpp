@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QThread>
 #include <QToolTip>
@@ -27,9 +28,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "compiler/compile_detail.h"
+#include "compiler/compile_driver.h"
 #include "compiler/compile_messages.h"
 #include "compiler/line_table.h"
 #include "compiler/program_warnings.h"
@@ -48,6 +51,7 @@
 #include "halden/dialog/app_icon.h"
 #include "halden/dialog/dialog_profile.h"
 #include "halden/dialog/halden_title.h"
+#include "halden/editor/source_editor.h"
 #include "interp/emulator_start.h"
 #include "interp/interp.h"
 
@@ -253,6 +257,67 @@ void CEmulatorDlg::create_actions() {
     m_referenceAction =
         action("语言参考(&H)...", {QKeySequence(Qt::Key_F1)}, [this] { show_reference(); });
     m_aboutAction = action("关于 halden(&A)...", {}, [this] { show_about(); });
+    m_editAction = action("编辑源文件(&E)...", {QKeySequence(Qt::CTRL | Qt::Key_E)},
+                          [this] { open_editor(); });
+}
+
+CSourceEditor* CEmulatorDlg::editor() const {
+    return m_editor;
+}
+
+CSourceEditor* CEmulatorDlg::open_editor(const QString& source) {
+    update_data(true);
+    const QString path = source.isEmpty() ? m_sourcePath : source;
+    if (m_editor) {
+        // One editor: a source other than its own is opened in it once its
+        // changes are saved or given up.
+        if (!path.isEmpty() && QFileInfo(path).absoluteFilePath() != m_editor->file_path() &&
+            m_editor->may_close())
+            m_editor->open_file(path);
+    } else {
+        // A window of its own that the dialog owns, so that it takes input
+        // while the dialog runs modally.
+        m_editor = new CSourceEditor(this);
+        m_editor->setWindowFlag(Qt::Window);
+        // Closed, it is gone: text given up is not shown again.
+        m_editor->setAttribute(Qt::WA_DeleteOnClose);
+        // A program's messages and the compiler's share one route: the
+        // editor's compiles wait while a program runs.
+        m_editor->set_diagnostics_gate([] { return g_runState == RUN_IDLE; });
+        m_editor->set_run_handler([this](const QString& saved) {
+            // As if chosen: an empty destination, or one named after the
+            // previous source, follows it; one the user chose stays.
+            choose_source(saved);
+            on_compile_and_run();
+            // The keys are the program's once it runs: they go to the dialog.
+            if (g_runState != RUN_IDLE) {
+                raise();
+                activateWindow();
+            }
+        });
+        // Beside the dialog on its right, or as far right as the screen allows.
+        const QRect room = screen()->availableGeometry();
+        QSize size = m_editor->size().boundedTo(room.size() - QSize(16, 48));
+        m_editor->resize(size);
+        const QRect frame = frameGeometry();
+        int x = frame.right() + 8;
+        if (x + size.width() + 16 > room.right()) {
+            const int left = frame.left() - 8 - size.width() - 16;
+            x = left >= room.left() ? left
+                                    : std::max(room.left(), room.right() - size.width() - 16);
+        }
+        int y = std::clamp(frame.top(), room.top(),
+                           std::max(room.top(), room.bottom() - size.height() - 48));
+        m_editor->move(x, y);
+        // Shown first, so that a question about a recovery copy stands on it.
+        m_editor->show();
+        bool opened = !path.isEmpty() && m_editor->open_file(path);
+        if (!opened) m_editor->offer_untitled_recovery();
+    }
+    m_editor->show();
+    m_editor->raise();
+    m_editor->activateWindow();
+    return m_editor;
 }
 
 QRect CEmulatorDlg::screen_rect() const {
@@ -405,6 +470,8 @@ void CEmulatorDlg::on_compile() {
     update_data(true);
     // The compiler reports through show_message, which reaches on_notify at once;
     // a compile that shows nothing (no destination name) has failed.
+    // The editor's diagnostics compile on a worker thread: one compile at a time.
+    std::unique_lock<std::mutex> compiling(compiler_mutex());
     m_compiling = true;
     m_compileSucceeded = false;
     CompileMessage outcome =
@@ -418,6 +485,7 @@ void CEmulatorDlg::on_compile() {
         remember_recent_source(m_sourcePath);
         std::vector<ProgramWarning> warnings;
         find_file_warnings(path_bytes(m_sourcePath, MAX_CHARS), warnings);
+        compiling.unlock();
         QStringList lines;
         for (const ProgramWarning& w : warnings)
             lines << QString::fromStdString(with_line(w.line, w.text));
@@ -454,6 +522,8 @@ void CEmulatorDlg::on_compile_and_run() {
 void CEmulatorDlg::on_run_stop() {
     update_data(true);
     if (g_runState == RUN_IDLE) {
+        // The program's messages take the route an editor's compile may hold.
+        if (m_editor) m_editor->finish_diagnostics();
         set_run_path(path_bytes(m_destPath, RUN_PATH_SIZE - 1));
         m_heldModifiers.clear();
         m_runPending = true;
@@ -480,6 +550,9 @@ void CEmulatorDlg::on_notify(int what) {
         if (const char* text = run_error_text(run_end_code())) {
             if (int line = source_line_of(g_runPath, run_end_offset())) {
                 m_message = QString::fromStdString(with_line(line, text));
+                if (m_editor && QFileInfo(m_editor->file_path()).absoluteFilePath() ==
+                                    QFileInfo(m_sourcePath).absoluteFilePath())
+                    m_editor->show_run_error(line, m_message);
                 m_messageIsError = true;
                 m_messageEdit->setToolTip({});
                 update_data(false);
@@ -645,6 +718,7 @@ QMenu* CEmulatorDlg::create_context_menu() {
     menu->addAction(m_stopAction);
     menu->addAction(m_compileAction);
     menu->addAction(m_chooseSourceAction);
+    menu->addAction(m_editAction);
 
     QMenu* recent = menu->addMenu(QStringLiteral("最近的源文件(&F)"));
     const QStringList sources = recent_sources();
@@ -727,6 +801,8 @@ void CEmulatorDlg::show_about() {
 }
 
 void CEmulatorDlg::done(int result) {
+    // The editor's unsaved text is asked about first; cancelled, both stay.
+    if (m_editor && m_editor->isVisible() && !m_editor->close()) return;
     shut_down();
     QDialog::done(result);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "halden/dialog/held_modifiers.h"
 #include "platform/show_message.h"
 
+class CSourceEditor;
 class QAction;
 class QMimeData;
 class QLineEdit;
@@ -110,6 +112,12 @@ public:
     bool message_is_error() const { return m_messageIsError; }
     // The context menu, its actions carrying the dialog's shortcuts.
     QMenu* create_context_menu();
+    // Ctrl+E: the editor window beside the dialog, on the source given or else
+    // the one in the source field. Its F5 chooses what it saved as the source
+    // and compiles (when needed) and runs it here; a run-time error of its
+    // source marks the editor's line. One editor at a time.
+    CSourceEditor* open_editor(const QString& source = {});
+    CSourceEditor* editor() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -172,6 +180,8 @@ private:
     QAction* m_zoomOutAction = nullptr;
     QAction* m_aboutAction = nullptr;
     QAction* m_referenceAction = nullptr;
+    QAction* m_editAction = nullptr;
+    QPointer<CSourceEditor> m_editor;
 
     QImage m_frame; // the last picture Show handed over
     QPoint m_framePlace;

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,6 +23,8 @@
 #include "halden/device/keys.h"
 #include "halden/dialog/dialog_profile.h"
 #include "halden/dialog/emulator_dlg.h"
+#include "halden/editor/code_edit.h"
+#include "halden/editor/source_editor.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 
@@ -61,6 +65,9 @@ private slots:
     void closing_from_outside_closes_the_context_menu();
     void the_key_map_keeps_a_margin_on_both_sides();
     void f1_opens_the_reference_on_the_word_the_message_names();
+    void the_editor_runs_its_source_here_and_shows_its_run_error();
+    void closing_asks_about_the_editors_unsaved_text();
+    void the_editors_diagnostics_wait_while_a_program_runs();
 
 private:
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
@@ -695,11 +702,83 @@ void EmulatorDlgTest::the_key_map_keeps_a_margin_on_both_sides() {
              qPrintable(QStringLiteral("left %1 right %2").arg(left).arg(right)));
 }
 
+void EmulatorDlgTest::the_editor_runs_its_source_here_and_shows_its_run_error() {
+    write_source(QStringLiteral("edited.bas"), "A = 0\r\nPRINT 1\r\nB = 1 / A\r\nEND\r\n");
+    const QString source = m_files->filePath(QStringLiteral("edited.bas"));
+    edit(IDC_SOURCE_PATH)->setText(source);
+    // Ctrl+E opens the editor on the source in the field.
+    QTest::keyClick(m_dialog.get(), Qt::Key_E, Qt::ControlModifier);
+    CSourceEditor* editor = m_dialog->editor();
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->file_path(), source);
+    QCOMPARE(editor->edit()->document()->blockCount(), 5);
+
+    // Its F5 saves, compiles here (the destination named after the source) and runs.
+    editor->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->edit(), "REM");
+    QTest::keyClick(editor->edit(), Qt::Key_F5);
+    QVERIFY(!editor->is_modified());
+    QCOMPARE(edit(IDC_DEST_PATH)->text(), m_files->filePath(QStringLiteral("edited.bsc")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+    QCOMPARE(message(), QStringLiteral("第3行:Zero Divided!"));
+    QCOMPARE(editor->edit()->run_error_line(), 3);
+    QVERIFY(editor->edit()->problem_tip(3).contains(QStringLiteral("Zero Divided!")));
+    // A second Ctrl+E brings the same editor up.
+    QCOMPARE(m_dialog->open_editor(), editor);
+}
+
+void EmulatorDlgTest::closing_asks_about_the_editors_unsaved_text() {
+    write_source(QStringLiteral("unsaved.bas"), "END\r\n");
+    QPointer<CSourceEditor> editor =
+        m_dialog->open_editor(m_files->filePath(QStringLiteral("unsaved.bas")));
+    QVERIFY(editor);
+    QTest::keyClicks(editor->edit(), "CLS");
+    // Cancelled, the dialog and the editor stay.
+    QTimer::singleShot(50, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Cancel)->click();
+    });
+    m_dialog->reject();
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(editor && editor->isVisible());
+    // Given up, both close.
+    QTimer::singleShot(50, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Discard)->click();
+    });
+    m_dialog->reject();
+    QVERIFY(!m_dialog->isVisible());
+    QTRY_VERIFY(!editor);
+    QFile file(m_files->filePath(QStringLiteral("unsaved.bas")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("END\r\n"));
+}
+
+void EmulatorDlgTest::the_editors_diagnostics_wait_while_a_program_runs() {
+    write_source(QStringLiteral("waits.bas"), "END\r\n");
+    CSourceEditor* editor = m_dialog->open_editor(m_files->filePath(QStringLiteral("waits.bas")));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->diagnostics_shown() > 0, WAIT_MS);
+    // The program's XPRINT and the editor's compiles share the message route.
+    compile_and_run("XPRINT \"HI\"\nK = GETKEY()\nXPRINT \"BYE\"\nEND\n");
+    QTRY_VERIFY_WITH_TIMEOUT(waits_for_key(), WAIT_MS);
+    const int shown = editor->diagnostics_shown();
+    QTest::keyClicks(editor->edit(), "CLS");
+    QTest::qWait(700);
+    QCOMPARE(editor->diagnostics_shown(), shown);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->run_pending(), WAIT_MS);
+    QCOMPARE(message(), QStringLiteral("BYE"));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->diagnostics_shown() > shown, WAIT_MS);
+    editor->edit()->document()->setModified(false);
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The profile goes to a directory of the test's own, never the user's.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_DATA_HOME", config.path().toUtf8()); // the editor's recovery copies
     QApplication application(argc, argv);
     std::vector<std::string> boxes;
     set_message_box_sink(
