@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <unistd.h>
 
+#include "gui/reference_viewer.h"
 #include "halden/editing/quillo_words.h"
 #include "halden/editing/recovery_copy.h"
 #include "halden/editor/code_edit.h"
@@ -578,6 +579,14 @@ void CSourceEditor::go_to_definition() {
 }
 
 void CSourceEditor::show_word_help() {
+    // The reference's page of the word under the cursor where the reference is
+    // installed (or built); its syntax line and sentence in a tooltip otherwise.
+    if (const QString folder = reference_folder(); !folder.isEmpty()) {
+        const QTextCursor at = m_edit->textCursor();
+        const QString page =
+            reference_word_at(at.block().text(), at.positionInBlock(), reference_words(folder));
+        if (!page.isEmpty() && open_reference_page(page, this)) return;
+    }
     const QString word = m_edit->word_at_cursor();
     // The word after it picks a two-word statement: END IF, SELECT CASE.
     QTextCursor after = m_edit->textCursor();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "gui/reference_viewer.h"
 #include "halden/editing/recovery_copy.h"
 #include "halden/editor/code_edit.h"
 #include "halden/editor/find_replace_dlg.h"
@@ -44,6 +45,7 @@ private slots:
     void block_words_show_where_the_cursor_stands();
     void enter_indents_after_a_block_word();
     void outline_and_definition_find_procedures_and_labels();
+    void f1_opens_the_reference_on_the_word_under_the_cursor();
     void f5_saves_then_runs_and_a_run_error_marks_its_line();
     void replace_all_is_one_undo_step();
     void hostile_files_are_refused_or_edited_without_a_hang();
@@ -314,6 +316,42 @@ void SourceEditorTest::outline_and_definition_find_procedures_and_labels() {
     QTest::keyClick(m_editor->edit(), Qt::Key_End);
     m_editor->go_to_definition();
     QCOMPARE(m_editor->edit()->textCursor().blockNumber(), 3);
+}
+
+void SourceEditorTest::f1_opens_the_reference_on_the_word_under_the_cursor() {
+    QTemporaryDir docs;
+    QVERIFY(docs.isValid());
+    QVERIFY(QDir(docs.path()).mkdir("reference"));
+    for (const char* page : {"index.html", "reference/circle.html", "reference/if.html"}) {
+        QFile file(docs.filePath(page));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<p>page</p>");
+    }
+    QFile words(docs.filePath("words.tsv"));
+    QVERIFY(words.open(QIODevice::WriteOnly));
+    words.write("CIRCLE\treference/circle.html\nEND IF\treference/if.html\n");
+    words.close();
+    qputenv("QUILLO_DOC_DIR", docs.path().toUtf8());
+
+    QVERIFY(m_editor->open_file(write_source(
+        QStringLiteral("r.bas"), "IF 1 THEN\r\n  circle(9, 9, 4)\r\nend if\r\nEND\r\n")));
+    // The cursor inside "circle", past the indent.
+    m_editor->edit()->go_to_line(2);
+    QTextCursor at = m_editor->edit()->textCursor();
+    at.movePosition(QTextCursor::StartOfBlock);
+    at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
+    m_editor->edit()->setTextCursor(at);
+    QTest::keyClick(m_editor->edit(), Qt::Key_F1);
+    auto* viewer = m_editor->findChild<CReferenceViewer*>();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->current_page(), QStringLiteral("reference/circle.html"));
+    // A two-word statement from its first word, written in lower case.
+    m_editor->edit()->go_to_line(3);
+    QTest::keyClick(m_editor->edit(), Qt::Key_F1);
+    QCOMPARE(viewer->current_page(), QStringLiteral("reference/if.html"));
+    viewer->close();
+    qunsetenv("QUILLO_DOC_DIR");
 }
 
 void SourceEditorTest::f5_saves_then_runs_and_a_run_error_marks_its_line() {
