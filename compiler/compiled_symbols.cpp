@@ -5,7 +5,6 @@
 
 #include "compiler/compile_driver.h"
 #include "compiler/compiler_context.h"
-#include "compiler/statement_table.h"
 
 namespace {
 
@@ -127,11 +126,4 @@ private:
 CompileMessage compile_with_symbols(std::string_view gb2312_source, CompiledProgram& program) {
     SymbolCollector collector(program);
     return compile_in_memory(gb2312_source, &collector);
-}
-
-std::vector<std::string> statement_keywords() {
-    std::vector<std::string> words;
-    for (const StatementEntry& row : g_statementTable)
-        if (row.handler) words.push_back(row.keyword);
-    return words;
 }

@@ -46,7 +46,3 @@ struct CompiledProgram {
 // compile_in_memory (compile_driver.h) that also collects the program's names;
 // the caller holds compiler_mutex() when other threads compile.
 CompileMessage compile_with_symbols(std::string_view gb2312_source, CompiledProgram& program);
-
-// The statement keywords the compiler compiles ("PRINT", "END IF"), in its
-// table's order; the reserved words without a statement are left out.
-std::vector<std::string> statement_keywords();

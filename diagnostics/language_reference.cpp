@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compiler/compiled_symbols.h"
+#include "compiler/language_words.h"
 #include "icode/builtins.h"
 
 namespace {
