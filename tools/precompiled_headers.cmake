@@ -68,11 +68,6 @@ function(quillo_apply_precompiled_headers)
     return()
   endif()
   quillo_directory_targets(${PROJECT_SOURCE_DIR} targets)
-  # The tests' compile options (GCC 12's warnings about inlined copies).
-  set(QUILLO_TEST_OPTIONS "")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    set(QUILLO_TEST_OPTIONS -Wno-restrict -Wno-array-bounds -Wno-stringop-overread)
-  endif()
   # Qt's imported targets belong to the folders that found Qt; the headers'
   # own targets need them here too.
   find_package(Qt6 QUIET COMPONENTS Widgets Test)
@@ -100,7 +95,7 @@ function(quillo_apply_precompiled_headers)
     elseif(kind STREQUAL "qt")
       if(NOT TARGET quillo_qt_test_pch)
         quillo_make_pch(quillo_qt_test_pch HEADERS <QtTest> ${QUILLO_PCH_QT} ${QUILLO_PCH_STANDARD}
-          LIBS Qt6::Test Qt6::Widgets)
+          LIBS Qt6::Test Qt6::Widgets OPTIONS ${QUILLO_TEST_OPTIONS})
       endif()
       set(pch quillo_qt_test_pch)
     elseif(NOT kind AND uses_qt)
