@@ -7,9 +7,10 @@
 #
 # quillo_apply_precompiled_headers() runs once after every folder is added and
 # gives each target its set:
-#   quillo_test_pch     GoogleTest tests (quillo_add_test) that do not use Qt
-#   quillo_qt_test_pch  Qt Test programs (quillo_add_qt_test)
-#   quillo_qt_pch       the other targets that use Qt Widgets (dialogs, icons)
+#   quillo_test_pch  GoogleTest tests (quillo_add_test) that do not use Qt
+#   quillo_qt_pch    every other target that uses Qt Widgets: dialogs, icons and
+#                    the Qt Test programs (quillo_add_qt_test)
+# Qt Test's own header stays out: it reads each test's QT_TESTCASE_BUILDDIR.
 # GoogleTest tests that also use Qt keep their own compile (there are two).
 option(QUILLO_PCH "Share precompiled GoogleTest and Qt headers between targets" ON)
 
@@ -92,13 +93,7 @@ function(quillo_apply_precompiled_headers)
           LIBS GTest::gtest OPTIONS ${QUILLO_TEST_OPTIONS})
       endif()
       set(pch quillo_test_pch)
-    elseif(kind STREQUAL "qt")
-      if(NOT TARGET quillo_qt_test_pch)
-        quillo_make_pch(quillo_qt_test_pch HEADERS <QtTest> ${QUILLO_PCH_QT} ${QUILLO_PCH_STANDARD}
-          LIBS Qt6::Test Qt6::Widgets OPTIONS ${QUILLO_TEST_OPTIONS})
-      endif()
-      set(pch quillo_qt_test_pch)
-    elseif(NOT kind AND uses_qt)
+    elseif(kind STREQUAL "qt" OR (NOT kind AND uses_qt))
       if(NOT TARGET quillo_qt_pch)
         quillo_make_pch(quillo_qt_pch HEADERS ${QUILLO_PCH_QT} ${QUILLO_PCH_STANDARD}
           LIBS Qt6::Widgets)
