@@ -6,6 +6,7 @@ folder standing on it, directly or through others, including the folders that
 only need it built beside them (runtime's tests run halden). A file outside the
 folders (the build, tools/, examples/, packaging/) may reach anything: then the
 output is "all". Changed files are read one a line from standard input.
+Its tests: tools/changed_tests_test.py (CTest "changed_tests_check").
 """
 import re
 import sys
@@ -16,10 +17,10 @@ ROOT = Path(__file__).resolve().parent.parent
 QUIET = re.compile(r"^(docs/.*|[^/]*\.md|man/.*|\.ci/.*|\.gitignore|\.clang-format)$")
 
 
-def read_layers():
+def read_layers(text):
     """folder -> every folder it stands on (both sides of its line)."""
     needs = {}
-    for line in (ROOT / "layers.txt").read_text().splitlines():
+    for line in text.splitlines():
         line = line.split("#", 1)[0].strip()
         if not line or ":" not in line:
             continue
@@ -60,7 +61,7 @@ def covering_folders(changed, needs):
 
 def main():
     changed = [line.strip() for line in sys.stdin if line.strip()]
-    reached = covering_folders(changed, read_layers())
+    reached = covering_folders(changed, read_layers((ROOT / "layers.txt").read_text()))
     print("\n".join(sorted(reached)) if reached is not None else "all")
 
 

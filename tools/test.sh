@@ -67,7 +67,7 @@ if [[ $mode == --changed ]]; then
   fi
   # The tests of a folder are those its build folder lists; the layer check
   # (top folder) always runs.
-  names=(layering layering_check)
+  names=(layering layering_check changed_tests_check)
   for folder in $folders; do
     [[ -d build/$folder ]] || continue
     mapfile -t -O "${#names[@]}" names < <(ctest --test-dir "build/$folder" -N |
