@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Configures (once) and builds one tree: "normal" in build/, "sanitize" in build/sanitize/.
+#   tools/build.sh [KIND] [TARGET...]   builds everything, or only the targets named
+#   tools/build.sh KIND --configure     only configures
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,8 +9,12 @@ kind=${1:-normal}
 case "$kind" in
   normal)   dir=build;          flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON) ;;
-  *) echo "usage: tools/build.sh [normal|sanitize]" >&2; exit 2 ;;
+  *) echo "usage: tools/build.sh [normal|sanitize] [--configure | TARGET...]" >&2; exit 2 ;;
 esac
 
 [[ -f "$dir/build.ninja" ]] || cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir"
+shift || true
+[[ ${1:-} == --configure ]] && exit 0
+targets=()
+[[ $# -gt 0 ]] && targets=(--target "$@")
+cmake --build "$dir" "${targets[@]}"

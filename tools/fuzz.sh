@@ -4,7 +4,10 @@
 #   tools/fuzz.sh NAME SECONDS      one target for a long run by hand; its corpus grows in
 #                                   build/fuzzing/corpus/NAME, a finding is minimised
 #   tools/fuzz.sh --smoke SECONDS   every target for SECONDS over its seeds and saved
-#                                   findings (the test command does this); fails on a finding
+#                                   findings (the test command does this), as many at a
+#                                   time as the machine has cores (QUILLO_FUZZ_JOBS);
+#                                   fails on a finding
+#   tools/fuzz.sh --build           only builds them
 #   tools/fuzz.sh --list            the target names
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,22 +42,40 @@ case "${1:-}" in
   --list)
     build >/dev/null
     targets ;;
+  --build)
+    build ;;
   --smoke)
     seconds=${2:-20}
     build
+    # Each target is one process on one core: run as many at once as there are
+    # cores, each still for the full SECONDS; report them in name order.
+    parallel=${QUILLO_FUZZ_JOBS:-$(nproc)}
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    names=($(targets))
+    running=0
+    for name in "${names[@]}"; do
+      if ((running >= parallel)); then
+        wait -n || true
+        running=$((running - 1))
+      fi
+      ( status=0
+        run "$name" "$seconds" "$work/corpus-$name" >"$work/$name.log" 2>&1 || status=$?
+        echo $status >"$work/$name.status" ) &
+      running=$((running + 1))
+    done
+    wait
     failed=()
     passed=0
-    for name in $(targets); do
+    for name in "${names[@]}"; do
       echo "== fuzz smoke: $name, ${seconds} s =="
-      work=$(mktemp -d)
-      if ! run "$name" "$seconds" "$work" >"$work.log" 2>&1; then
-        tail -n 40 "$work.log"
+      if [[ $(cat "$work/$name.status" 2>/dev/null) != 0 ]]; then
+        tail -n 40 "$work/$name.log"
         failed+=("$name")
       else
-        grep -E '^stat::number_of_executed_units|^Done' "$work.log" | tr '\n' ' '; echo
+        grep -E '^stat::number_of_executed_units|^Done' "$work/$name.log" | tr '\n' ' '; echo
         passed=$((passed + 1))
       fi
-      rm -rf "$work" "$work.log"
     done
     if [[ ${#failed[@]} -gt 0 ]]; then
       echo "fuzz smoke: findings in ${failed[*]} (inputs in $dir/artifacts/)" >&2
@@ -62,7 +83,7 @@ case "${1:-}" in
     echo "fuzz: $passed passed, ${#failed[@]} failed"
     [[ ${#failed[@]} -eq 0 ]] ;;
   ""|-*)
-    echo "usage: tools/fuzz.sh NAME SECONDS | --smoke SECONDS | --list" >&2
+    echo "usage: tools/fuzz.sh NAME SECONDS | --smoke SECONDS | --build | --list" >&2
     exit 2 ;;
   *)
     name=$1 seconds=${2:-600}

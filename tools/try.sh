@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
-tools/build.sh normal >/dev/null
+# Only halden and what it needs (the dialog, the fonts); tools/test.sh builds the rest.
+tools/build.sh normal halden >/dev/null
 
 out=build/example
 mkdir -p "$out"
