@@ -92,6 +92,24 @@ inline bool LocatePair(uint8_t* ins, uint32_t width, uint8_t* mem, uint32_t size
     return a && b;
 }
 
+// Loads and stores of a width known when the loop is compiled: the two-operand
+// steps switch on the data type once and run a body made for its width.
+template <uint32_t Width>
+[[gnu::always_inline]] inline uint32_t LoadAs(const uint8_t* p) {
+    if constexpr (Width == 1) return p[0];
+    if constexpr (Width == 2) return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    if constexpr (Width == 4) return Load32(p);
+}
+template <uint32_t Width>
+[[gnu::always_inline]] inline void StoreAs(uint8_t* p, uint32_t v) {
+    if constexpr (Width == 1) p[0] = uint8_t(v);
+    if constexpr (Width == 2) {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+    }
+    if constexpr (Width == 4) Store32(p, v);
+}
+
 inline bool Push(uint32_t value, uint8_t* mem, uint32_t size) {
     uint32_t sp = Machine.R[RegSp];
     if (sp > size - 4) return false;
@@ -108,7 +126,8 @@ inline bool Pop(uint32_t& value, uint8_t* mem, uint32_t size) {
     return true;
 }
 
-inline uint32_t CompareValues(uint32_t type, const uint8_t* a, const uint8_t* b) {
+[[gnu::always_inline]] inline uint32_t CompareValues(uint32_t type, const uint8_t* a,
+                                                     const uint8_t* b) {
     switch (type) {
     case TypeU32:
     case TypeU16:
@@ -132,7 +151,7 @@ inline uint32_t CompareValues(uint32_t type, const uint8_t* a, const uint8_t* b)
 }
 
 // first <- first (op) second by type; false on an integer division by zero.
-inline bool Arith(uint32_t type, uint32_t op, uint8_t* a, const uint8_t* b) {
+[[gnu::always_inline]] inline bool Arith(uint32_t type, uint32_t op, uint8_t* a, const uint8_t* b) {
     if (type == TypeF32) {
         float x = LoadFloat(a), y = LoadFloat(b);
         switch (op) {
@@ -231,23 +250,44 @@ constexpr uint32_t kLength = g_operations[O].size;
     return a;
 }
 
+// The two operands of a ten-byte instruction located for `Width`, then
+// `body(a, b)`; it returns false with c.fault set when the instruction faults.
+template <uint32_t Width, uint32_t Length, typename Body>
+[[gnu::always_inline]] inline Next DispatchPair(Cycle& c, Body&& body) {
+    uint8_t *a, *b;
+    if (!LocatePair(c.ins, Width, c.mem, c.size, a, b)) {
+        c.fault = Machine.Fault;
+        return Next::Fault;
+    }
+    if (!body(a, b)) return Next::Fault;
+    Advance(c.p, Length);
+    return Next::Go;
+}
+
 template <>
 [[gnu::always_inline]] inline Next Step<OpNop>(Cycle& c) {
     c.R[RegPc] = c.p + kLength<OpNop>;
     return Next::Go;
 }
 
+template <uint32_t Width>
+[[gnu::always_inline]] inline Next MoveAs(Cycle& c) {
+    return DispatchPair<Width, kLength<OpMove>>(c, [](uint8_t* a, uint8_t* b) {
+        StoreAs<Width>(a, LoadAs<Width>(b));
+        return true;
+    });
+}
+
 template <>
 [[gnu::always_inline]] inline Next Step<OpMove>(Cycle& c) {
-    uint32_t width = kWidth[c.op & 15];
-    uint8_t *a, *b;
-    if (!LocatePair(c.ins, width, c.mem, c.size, a, b)) {
-        c.fault = Machine.Fault;
-        return Next::Fault;
+    switch (kWidth[c.op & 15]) {
+    case 1:
+        return MoveAs<1>(c);
+    case 2:
+        return MoveAs<2>(c);
+    default:
+        return MoveAs<4>(c);
     }
-    StoreWidth(a, LoadWidth(b, width), width);
-    Advance(c.p, kLength<OpMove>);
-    return Next::Go;
 }
 
 template <>
@@ -367,33 +407,59 @@ template <>
     return Next::Go;
 }
 
+template <uint32_t Type>
+[[gnu::always_inline]] inline Next CompareAs(Cycle& c) {
+    return DispatchPair<kWidth[Type], kLength<OpCompare>>(c, [&c](uint8_t* a, uint8_t* b) {
+        c.R[RegFlags] = (c.R[RegFlags] & ~7u) | CompareValues(Type, a, b);
+        return true;
+    });
+}
+
 template <>
 [[gnu::always_inline]] inline Next Step<OpCompare>(Cycle& c) {
-    uint32_t type = c.op & 15;
-    uint8_t *a, *b;
-    if (!LocatePair(c.ins, kWidth[type], c.mem, c.size, a, b)) {
-        c.fault = Machine.Fault;
-        return Next::Fault;
+    switch (c.op & 15) {
+    case TypeU32:
+        return CompareAs<TypeU32>(c);
+    case TypeU16:
+        return CompareAs<TypeU16>(c);
+    case TypeU8:
+        return CompareAs<TypeU8>(c);
+    case TypeF32:
+        return CompareAs<TypeF32>(c);
+    case TypeI32:
+        return CompareAs<TypeI32>(c);
+    default:
+        // Other types compare as nothing: the flags' low bits are cleared.
+        return CompareAs<5>(c);
     }
-    c.R[RegFlags] = (c.R[RegFlags] & ~7u) | CompareValues(type, a, b);
-    Advance(c.p, kLength<OpCompare>);
-    return Next::Go;
+}
+
+template <uint32_t Type>
+[[gnu::always_inline]] inline Next ArithAs(Cycle& c) {
+    return DispatchPair<kWidth[Type], kLength<OpArith>>(c, [&c](uint8_t* a, uint8_t* b) {
+        if (Arith(Type, c.ins[1] >> 4, a, b)) return true;
+        c.fault = MachineFault::Division;
+        return false;
+    });
 }
 
 template <>
 [[gnu::always_inline]] inline Next Step<OpArith>(Cycle& c) {
-    uint32_t type = c.op & 15;
-    uint8_t *a, *b;
-    if (!LocatePair(c.ins, kWidth[type], c.mem, c.size, a, b)) {
-        c.fault = Machine.Fault;
-        return Next::Fault;
+    switch (c.op & 15) {
+    case TypeU32:
+        return ArithAs<TypeU32>(c);
+    case TypeU16:
+        return ArithAs<TypeU16>(c);
+    case TypeU8:
+        return ArithAs<TypeU8>(c);
+    case TypeF32:
+        return ArithAs<TypeF32>(c);
+    case TypeI32:
+        return ArithAs<TypeI32>(c);
+    default:
+        // Other types leave the first operand as it is.
+        return ArithAs<5>(c);
     }
-    if (!Arith(type, c.ins[1] >> 4, a, b)) {
-        c.fault = MachineFault::Division;
-        return Next::Fault;
-    }
-    Advance(c.p, kLength<OpArith>);
-    return Next::Go;
 }
 
 template <>

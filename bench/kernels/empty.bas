@@ -1,0 +1,2 @@
+REM Start-up only: subtracted from every kernel's time.
+END

@@ -1,0 +1,20 @@
+REM Prime sieve: the primes below 4,000, 300 times.
+DIM F(4000)
+FOR R = 1 TO 300
+FOR N = 0 TO 4000
+F(N) = 0
+NEXT N
+C = 0
+FOR N = 2 TO 4000
+IF F(N) = 0 THEN
+C = C + 1
+IF N <= 63 THEN
+FOR M = N * N TO 4000 STEP N
+F(M) = 1
+NEXT M
+END IF
+END IF
+NEXT N
+NEXT R
+XPRINT C
+END
