@@ -5,8 +5,8 @@
 #include "compiler/expression.h"
 #include "compiler/scanners.h"
 #include "compiler/statements.h"
-#include "compiler/symbols.h"
 #include "compiler/symbol_file.h"
+#include "compiler/symbols.h"
 
 namespace {
 

@@ -41,8 +41,8 @@ std::string write_private_copy(const std::string& text) {
 // The line table and the symbol file go beside a written .bsc; those that no
 // longer have their .bsc go with it (a stale one would be refused when loaded
 // all the same).
-void keep_side_file(const std::string& output_path, const std::string& path,
-                    CompileMessage outcome, const std::string& text) {
+void keep_side_file(const std::string& output_path, const std::string& path, CompileMessage outcome,
+                    const std::string& text) {
     if (outcome == MSG_SUCCESS) {
         if (write_whole_file(path, text.data(), text.size())) return;
     } else {
