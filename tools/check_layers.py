@@ -19,8 +19,10 @@ PUBLIC = {
     "compiler": ["compiler/compile_driver.h", "compiler/compile_messages.h",
                  "compiler/source_compile.h", "compiler/compile_detail.h",
                  "compiler/line_table.h", "compiler/program_warnings.h",
-                 "compiler/language_words.h"],
-    "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h"],
+                 "compiler/language_words.h",
+                 "compiler/symbol_file.h"],
+    "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h",
+               "interp/strict_checks.h"],
     "halden/device": None,
 }
 # Headers a library's internals leave open to the tests of the layers above.
