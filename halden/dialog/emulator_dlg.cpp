@@ -691,7 +691,7 @@ QMenu* CEmulatorDlg::create_context_menu() {
 
     menu->addSeparator();
     QAction* strict =
-        menu->addAction(QStringLiteral("严格检查(&S)"), this, [this](bool on) { m_strict = on; });
+        menu->addAction(QStringLiteral("严格检查(&C)"), this, [this](bool on) { m_strict = on; });
     strict->setCheckable(true);
     strict->setChecked(m_strict);
     strict->setToolTip(
