@@ -69,6 +69,17 @@ const JoinedWord g_joined[] = {
     {"SELECTCASE", "SELECT CASE"},   {"CASEELSE", "CASE ELSE"},
 };
 
+// EXIT DO leaves the nearest plain DO ... LOOP, passing over any other block;
+// it fails only when there is none.
+std::string explain_exit_do(const CompilerContext* ctx) {
+    const char* loop = find_block(ctx, BLOCK_DO_WHILE) >= 0   ? "DO WHILE"
+                       : find_block(ctx, BLOCK_DO_UNTIL) >= 0 ? "DO UNTIL"
+                                                              : nullptr;
+    if (!loop) return "EXIT DO 外面没有 DO … LOOP 循环";
+    return std::string("EXIT DO 只能跳出不带条件的 DO … LOOP，不能跳出 ") + loop +
+           " 循环：改写成 DO … LOOP，在循环里用 IF 条件 THEN EXIT DO 结束它";
+}
+
 bool reserved_without_handler(const std::string& word) {
     for (const StatementEntry& e : g_statementTable)
         if (!e.handler && word == e.keyword) return true;
@@ -89,7 +100,11 @@ std::string explain_parse_error(CompilerContext* ctx, const std::string& text) {
     }
     char after = next_nonblank(body, end);
     if (word == "CALL") return "CALL 是保留字；调用 SUB 直接写 名字(参数)";
-    if (word == "EXIT") return "EXIT 后面只能跟 DO、FOR 或 IF";
+    if (word == "EXIT") {
+        std::string what = first_word(body.substr(end));
+        if (what == "DO") return explain_exit_do(ctx);
+        if (what != "FOR" && what != "IF") return "EXIT 后面只能跟 DO、FOR 或 IF";
+    }
     if (word == "SELECT") return "SELECT 后面要跟 CASE：SELECT CASE 变量";
     if (reserved_without_handler(word)) {
         if (after == '=' || after == '(') return word + " 是保留字，不能用作变量名";
@@ -172,6 +187,9 @@ std::string explain_unknown_name(CompilerContext* ctx, const std::string& text) 
             if (!find_array(ctx, name) && !find_procedure(ctx, name) && !find_function(ctx, name))
                 return name + " 既不是数组，也不是函数";
         } else if (!find_variable(ctx, name)) {
+            if (int number = find_builtin(name))
+                return name + " 是内部函数，要写成 " + name +
+                       (builtin_row(number).count ? "(…)" : "()");
             return name + " 还没有定义：变量要先赋值或用 DIM 定义，再在表达式里使用";
         }
         i = resume - 1;
@@ -270,6 +288,46 @@ std::string explain_nested(CompilerContext* ctx, const std::string& text) {
     return inner.empty() ? inner : utf8(trimmed(text)) + "：" + inner;
 }
 
+// EXIT in the branch of a one-line IF. The IF of EXIT IF is taken for the start
+// of a nested IF there, which leaves a bare EXIT; EXIT DO fails as it would on
+// a line of its own.
+std::string explain_exit_in_if(CompilerContext* ctx, const std::string& text) {
+    size_t end = 0;
+    if (first_word(text, &end) != "EXIT") return {};
+    std::string what = first_word(text.substr(end));
+    if (what == "DO") return explain_exit_do(ctx);
+    std::string statement = ctx->statement ? upper_text(ctx->statement->text.data()) : "";
+    if (what.empty() && statement.find("EXIT IF") != std::string::npos)
+        return "单行 IF 里不能写 EXIT IF（其中的 IF 会被当作又一个 IF 的开头）：EXIT IF "
+               "只能写在块 IF 里，THEN 后换行，EXIT IF 单独占一行";
+    return {};
+}
+
+// LOOP WHILE and LOOP UNTIL close only a plain DO with nothing left open on it.
+std::string explain_loop_condition(const CompilerContext* ctx) {
+    if (!ctx->block_count || ctx->blocks.size() < ctx->block_count) return {};
+    uint32_t top = ctx->blocks[ctx->block_count - 1u].kind;
+    if (top == BLOCK_EXIT_DO)
+        return "DO … LOOP WHILE/UNTIL 里不能用 EXIT DO：EXIT DO 只能跳出不带条件的 DO … LOOP";
+    if (top == BLOCK_DO_WHILE || top == BLOCK_DO_UNTIL)
+        return "DO WHILE 和 DO UNTIL 只能用 LOOP 结束，条件不能两头都写";
+    return {};
+}
+
+// The selector of SELECT CASE is a numeric variable (or a numeric expression).
+std::string explain_selector(const std::string& text) {
+    std::string body = trimmed(text);
+    size_t end = 0;
+    if (first_word(body, &end) == "SELECT") body = trimmed(body.substr(end));
+    if (first_word(body, &end) == "CASE") body = trimmed(body.substr(end));
+    if (body.empty()) return "SELECT CASE 后面缺少要比较的数值变量";
+    std::string name = first_word(body);
+    if (body[0] == '"' || (!name.empty() && name.back() == '$'))
+        return "SELECT CASE 后面要写数值变量，" + utf8(name.empty() ? body : name) +
+               " 是文字；文字不能用 SELECT CASE 比较，请用 IF … ELSE IF";
+    return "SELECT CASE 后面要写数值变量";
+}
+
 // Line n of the source, as the compiler counted it.
 std::string source_line(int n) {
     std::string_view source(reinterpret_cast<const char*>(g_sourceBuffer.bytes.get()),
@@ -348,7 +406,8 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
             g_detail = "IF 的条件后面缺少 THEN";
             break;
         }
-        g_detail = explain_builtin_call(text);
+        g_detail = explain_exit_in_if(ctx, text);
+        if (g_detail.empty()) g_detail = explain_builtin_call(text);
         if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
         if (g_detail.empty()) g_detail = explain_nested(ctx, text);
         break;
@@ -357,6 +416,15 @@ void explain_statement_failure(CompilerContext* ctx, CompileMessage message) {
         if (g_detail.empty()) g_detail = explain_unknown_name(ctx, text);
         if (g_detail.empty())
             g_detail = "PRINT 的各项之间只能用分号 ; 分开，每项是一个数值或文字表达式，最多 10 项";
+        break;
+    case MSG_EXIT_DO_WITHOUT_DO:
+        g_detail = explain_exit_do(ctx);
+        break;
+    case MSG_DO:
+        g_detail = explain_loop_condition(ctx);
+        break;
+    case MSG_SELECT_VARIABLE_MISSING:
+        g_detail = explain_selector(text);
         break;
     case MSG_PROGRAM_TOO_LARGE:
         explain_variable_area(ctx);

@@ -14,6 +14,7 @@
 #include "compiler/scanners.h"
 #include "compiler/statement_table.h"
 #include "compiler/statements.h"
+#include "compiler/symbol_file.h"
 #include "compiler/symbols.h"
 #include "platform/byte_file.h"
 #include "platform/replacing_file.h"
@@ -88,6 +89,44 @@ void set_statement_text(Statement* st, const char* text) {
     st->text[n] = '\0';
 }
 
+// The names of the compiled program for its symbol file: every procedure's
+// variables and arrays, then the shared ones.
+void record_names(const CompilerContext* ctx) {
+    auto slot = [](const std::string& scope, const std::string& name, bool global,
+                   uint16_t offset) {
+        NamedSlot s;
+        s.scope = scope;
+        s.name = name;
+        s.global = global;
+        s.offset = offset;
+        return s;
+    };
+    for (int p = 0; p < ctx->proc_count && p < int(ctx->procs.size()); ++p) {
+        const ProcRecord& proc = ctx->procs[size_t(p)];
+        const std::string scope = p == 0 || proc.name.empty() ? "-" : proc.name;
+        for (int v = 0; v < proc.variable_count; ++v)
+            if (!proc.variables[v].name.empty())
+                g_symbolTable.variables.push_back(
+                    slot(scope, proc.variables[v].name, false, proc.variables[v].offset));
+        for (int a = 0; a < proc.array_count; ++a) {
+            const ArrayRecord& array = proc.arrays[a];
+            NamedSlot s = slot(scope, array.name, false, array.base);
+            s.extent1 = array.extent1;
+            s.extent2 = array.dimensions == 2 ? array.extent2 : 0;
+            g_symbolTable.arrays.push_back(s);
+        }
+    }
+    for (const Operand& v : ctx->global_vars)
+        if (!v.name.empty()) g_symbolTable.variables.push_back(slot("-", v.name, true, v.offset));
+    for (const ArrayRecord& array : ctx->global_arrays) {
+        NamedSlot s = slot("-", array.name, true, array.base);
+        s.extent1 = array.extent1;
+        s.extent2 = array.dimensions == 2 ? array.extent2 : 0;
+        g_symbolTable.arrays.push_back(s);
+    }
+    g_symbolTable.bsc_size = g_lineTable.bsc_size;
+    g_symbolTable.bsc_checksum = g_lineTable.bsc_checksum;
+}
 } // namespace
 
 std::string program_name_of(const std::string& path) {
@@ -102,6 +141,7 @@ void compile_reset_state() {
     clear_last_reported();
     clear_compile_detail();
     g_lineTable = LineTable{};
+    g_symbolTable = SymbolTable{};
     if (g_outputFile.is_open()) g_outputFile.discard();
     release_buffers();
     g_releaseTemps = 1;
@@ -429,6 +469,7 @@ void finish_compile(CompilerContext* ctx) {
         } else {
             g_lineTable.bsc_size = g_codeBuffer.high;
             g_lineTable.bsc_checksum = bsc_checksum(g_codeBuffer.bytes.get(), g_codeBuffer.high);
+            record_names(ctx);
             report_message(MSG_SUCCESS, 0);
         }
     }

@@ -5,6 +5,7 @@
 #include "compiler/code_buffer.h"
 #include "compiler/expression.h"
 #include "compiler/scanners.h"
+#include "compiler/symbol_file.h"
 #include "compiler/symbols.h"
 
 namespace {
@@ -71,6 +72,8 @@ bool compile_element(CompilerContext* ctx, const char* text, const ArrayRecord* 
         if (!second) return false;
     }
     int form = (two ? 2 : 1) + (size == STRING_SIZE ? 2 : 0) + (table ? 4 : 0);
+    g_symbolTable.sites.push_back(
+        {code_position(), array->name, array->extent1, uint16_t(two ? array->extent2 : 0)});
     emit_op(OP_INDEX);
     emit_byte(uint8_t(form));
     if (!emit_operand(ctx, *first)) return false;

@@ -5,6 +5,7 @@
 #include "compiler/expression.h"
 #include "compiler/scanners.h"
 #include "compiler/statements.h"
+#include "compiler/symbol_file.h"
 #include "compiler/symbols.h"
 
 namespace {
@@ -82,6 +83,7 @@ bool handle_next(CompilerContext* ctx, Statement* st) {
     BlockRecord loop = ctx->blocks[size_t(slot)];
     if (loop.value1 != var->number) return fail_with(MSG_NEXT_WITHOUT_FOR);
 
+    g_symbolTable.sites.push_back({code_position(), name, 0, 0});
     emit_op(OP_ADDTO);
     emit_temp_offset(ctx, uint16_t(loop.value2));
     emit_operand(ctx, *var);

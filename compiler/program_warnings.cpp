@@ -225,8 +225,10 @@ public:
 
     std::vector<ProgramWarning> run() {
         collect_names();
-        for (size_t i = 0; i < m_statements.size(); ++i)
+        for (size_t i = 0; i < m_statements.size(); ++i) {
             look_at(i);
+            look_for_learner_traps(i);
+        }
         check_jumps_out_of_select();
         check_call_chains();
         std::stable_sort(
@@ -456,6 +458,130 @@ private:
         }
     }
 
+    // Traps a learner falls into: parameters assigned inside their procedure,
+    // FOR loops that wrap past 32767, an EXIT IF with nothing after it to skip,
+    // a PRINT whose ';' is meant to keep INPUT on its row.
+    void look_for_learner_traps(size_t index) {
+        const SourceStatement& s = m_statements[index];
+        const std::string& u = s.upper;
+        const SourceStatement* next =
+            index + 1 < m_statements.size() ? &m_statements[index + 1] : nullptr;
+        if (starts_with_word(u, "SUB") || starts_with_word(u, "FUNCTION")) {
+            open_parameters(u);
+        } else if (starts_with_word(u, "END")) {
+            std::string second = name_at(u, skip(u, 3));
+            if (second == "SUB" || second == "FUNCTION") m_parameters.clear();
+        }
+        if (!m_parameters.empty()) check_parameter_assignment(s.line, u);
+        if (starts_with_word(u, "FOR")) check_for_range(s.line, u);
+        if (u == "EXIT IF" && next &&
+            (next->upper == "END IF" || next->upper == "ELSE" ||
+             starts_with_word(next->upper, "ELSE")))
+            warn(s.line,
+                 "EXIT IF 是它所在分支的最后一句，什么也不做：分支结束时本来就跳到 END IF 后面");
+        if (starts_with_word(u, "PRINT") && !u.empty() && u.back() == ';' && next &&
+            starts_with_word(next->upper, "INPUT"))
+            warn(s.line,
+                 "PRINT 末尾的 ; 不起作用：PRINT 之后总是换行，接着的 INPUT 仍在新的一行输入");
+    }
+
+    // "SUB NAME(A, B$)" or "FUNCTION NAME(A)": the parameters of the body below.
+    void open_parameters(const std::string& u) {
+        m_parameters.clear();
+        m_procedure = u.substr(0, u[0] == 'S' ? 3 : 8);
+        size_t end = 0;
+        std::string name = name_at(u, skip(u, m_procedure.size()), &end);
+        m_procedure += " " + name;
+        size_t open = skip(u, end);
+        if (open >= u.size() || u[open] != '(') return;
+        size_t close = u.find(')', open);
+        std::string list =
+            u.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        size_t at = 0;
+        while (at < list.size()) {
+            size_t name_end = 0;
+            std::string parameter = name_at(list, skip(list, at), &name_end);
+            if (!parameter.empty()) m_parameters[parameter] = false;
+            size_t comma = list.find(',', name_end);
+            if (parameter.empty() || comma == std::string::npos) break;
+            at = comma + 1;
+        }
+    }
+
+    // The variable a statement (or the branch of a one-line IF) writes to.
+    static std::string written_name(const std::string& u) {
+        size_t at = 0;
+        for (const char* head : {"LET", "INC", "DEC", "FOR", "INPUT", "READ"})
+            if (starts_with_word(u, head)) at = skip(u, std::char_traits<char>::length(head));
+        size_t end = 0;
+        std::string name = name_at(u, at, &end);
+        if (name.empty()) return {};
+        if (starts_with_word(u, "INC") || starts_with_word(u, "DEC") ||
+            starts_with_word(u, "INPUT") || starts_with_word(u, "READ"))
+            return name;
+        size_t eq = skip(u, end);
+        return eq < u.size() && u[eq] == '=' ? name : std::string();
+    }
+
+    void check_parameter_assignment(int line, const std::string& u) {
+        std::vector<std::string> parts{u};
+        if (starts_with_word(u, "IF")) {
+            parts.clear();
+            for (const char* word : {"THEN", "ELSE"}) {
+                size_t at = find_word(u, word);
+                if (at != std::string::npos) parts.push_back(u.substr(skip(u, at + 4)));
+            }
+        }
+        for (const std::string& part : parts) {
+            auto parameter = m_parameters.find(written_name(part));
+            if (parameter == m_parameters.end() || parameter->second) continue;
+            parameter->second = true; // once per parameter
+            warn(line, m_procedure + " 给参数 " + parameter->first +
+                           " 赋值：调用者传入变量时，返回后那个变量也会变成这个值");
+        }
+    }
+
+    // FOR V = A TO B [STEP S] with B and S written as numbers: a counter whose
+    // last value takes one more step past 32767 (or -32768) wraps round, and the
+    // loop never ends.
+    void check_for_range(int line, const std::string& u) {
+        size_t to = find_word(u, "TO");
+        if (to == std::string::npos) return;
+        size_t step = find_word(u, "STEP", to);
+        long bound = 0, increment = 1;
+        std::string bound_text =
+            trim(u.substr(to + 2, step == std::string::npos ? std::string::npos : step - to - 2));
+        if (!plain_number(bound_text, bound)) return;
+        if (step != std::string::npos && !plain_number(trim(u.substr(step + 4)), increment)) return;
+        if (increment == 0) return;
+        // With a written start the counter's last value is known; otherwise it
+        // may be the bound itself.
+        long last = bound, start = 0;
+        size_t eq = u.find('=');
+        if (eq != std::string::npos && eq < to &&
+            plain_number(trim(u.substr(eq + 1, to - eq - 1)), start)) {
+            if ((increment > 0 && start > bound) || (increment < 0 && start < bound)) return;
+            last = start + (bound - start) / increment * increment;
+        }
+        long after = last + increment;
+        if (after <= 32767 && after >= -32768) return;
+        std::string name = name_at(u, skip(u, 3));
+        warn(line, "FOR " + name + " 到 " + std::to_string(bound) + "、步长 " +
+                       std::to_string(increment) + "：计数器最后一步会越过 " +
+                       (after > 32767 ? "32767" : "-32768") + " 变成" +
+                       (after > 32767 ? "负数" : "正数") + "，循环不会结束");
+    }
+
+    // A decimal number with an optional sign, nothing else.
+    static bool plain_number(const std::string& text, long& value) {
+        size_t at = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        if (at == text.size() || text.size() - at > 6) return false;
+        for (size_t i = at; i < text.size(); ++i)
+            if (!is_digit(text[i])) return false;
+        value = std::stol(text);
+        return true;
+    }
+
     void check_single_line_if(int line, const std::string& text, const std::string& u) {
         // The branch before an ELSE is upper-cased with the condition.
         size_t then = find_word(u, "THEN");
@@ -539,6 +665,9 @@ private:
     std::vector<Select> m_selects;
     std::vector<int> m_selectStack;
     std::vector<Jump> m_jumps;
+    // The parameters of the procedure being read, and whether each was warned of.
+    std::map<std::string, bool> m_parameters;
+    std::string m_procedure; // "SUB NAME" or "FUNCTION NAME"
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "compiler/compile_messages.h"
 #include "compiler/line_table.h"
 #include "compiler/source_encoding.h"
+#include "compiler/symbol_file.h"
 #include "platform/byte_file.h"
 #include "platform/replacing_file.h"
 #include "platform/show_message.h"
@@ -37,13 +38,12 @@ std::string write_private_copy(const std::string& text) {
     return path;
 }
 
-// The line table goes beside a written .bsc; one that no longer has its .bsc
-// goes with it (a stale one would be refused when loaded all the same).
-void keep_line_table(const std::string& output_path, CompileMessage outcome) {
-    if (program_name_of(output_path).empty()) return;
-    const std::string path = line_table_path(output_path);
+// The line table and the symbol file go beside a written .bsc; those that no
+// longer have their .bsc go with it (a stale one would be refused when loaded
+// all the same).
+void keep_side_file(const std::string& output_path, const std::string& path, CompileMessage outcome,
+                    const std::string& text) {
     if (outcome == MSG_SUCCESS) {
-        std::string text = line_table_text(g_lineTable);
         if (write_whole_file(path, text.data(), text.size())) return;
     } else {
         // Looked at, not opened: a FIFO given as the destination would block.
@@ -94,6 +94,12 @@ CompileMessage compile_source_file(const std::string& source_path, const std::st
         g_lineTable.source_size = uint32_t(bytes->size());
         g_lineTable.source_checksum = bsc_checksum(bytes->data(), bytes->size());
     }
-    keep_line_table(output_path, outcome);
+    if (!program_name_of(output_path).empty()) {
+        const bool success = outcome == MSG_SUCCESS;
+        keep_side_file(output_path, line_table_path(output_path), outcome,
+                       success ? line_table_text(g_lineTable) : std::string());
+        keep_side_file(output_path, symbol_file_path(output_path), outcome,
+                       success ? symbol_file_text(g_symbolTable) : std::string());
+    }
     return outcome;
 }

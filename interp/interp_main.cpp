@@ -2,16 +2,20 @@
 // run and its message.
 #include "interp/interp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "halden/device/handover.h"
 #include "halden/device/program_timer.h"
 #include "halden/device/random.h"
 #include "halden/device/screen_primitives.h"
 #include "interp/operands.h"
+#include "interp/strict_checks.h"
 #include "platform/byte_file.h"
 #include "platform/calendar_time.h"
+#include "platform/gb2312.h"
 
 uint8_t run_end_code() {
     return g_status;
@@ -32,13 +36,17 @@ const char* const g_endTexts[] = {
 } // namespace
 
 const char* run_error_text(uint8_t code) {
+    if (code == STATUS_STRICT) return strict_fault_text().c_str();
     return code < sizeof g_endTexts / sizeof g_endTexts[0] ? g_endTexts[code] : nullptr;
 }
 
 void report_run_error(uint8_t code) {
     const char* text = run_error_text(code);
     if (!text || !g_work) return;
-    std::strcpy(g_work, text);
+    // A strict check's sentence is UTF-8; the screen draws GB2312.
+    std::string gb2312;
+    if (code == STATUS_STRICT && utf8_to_gb2312(text, gb2312)) text = gb2312.c_str();
+    std::snprintf(g_work, WORK_SIZE, "%s", text);
     scr_text(0, 0, g_work);
 }
 

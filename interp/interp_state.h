@@ -20,6 +20,7 @@ enum RunStatus : uint8_t {
     STATUS_READ_TYPE = 11,
     STATUS_READ_OVERFLOW = 12,
     STATUS_KEY_ENDED = 30, // a function key a key wait does not accept
+    STATUS_STRICT = 40,    // a strict check failed (strict_checks.h)
 };
 
 constexpr uint32_t IMAGE_SIZE = 0x200000;

@@ -14,6 +14,7 @@
 #include "icode/intermediate_code.h"
 #include "interp/hot_handlers.h"
 #include "interp/interp_state.h"
+#include "interp/strict_checks.h"
 #include "interp/work_budget.h"
 
 #ifdef QUILLO_STEP_BUDGET
@@ -166,9 +167,44 @@ inline bool run_ended() {
     return (g_runState.load(std::memory_order_relaxed) == RUN_IDLE) | (g_status != STATUS_RUNNING) |
            step_budget_spent();
 }
+
+// The same handlers, with the strict checks in place of the ones they guard.
+constexpr std::array<Handler, 256> make_strict_handlers() {
+    std::array<Handler, 256> t = make_handlers();
+    t[OP_ADD] = strict_add;
+    t[OP_SUB] = strict_sub;
+    t[OP_MUL] = strict_mul;
+    t[OP_DIV] = strict_div;
+    t[OP_IDIV] = strict_idiv;
+    t[OP_NEG] = strict_neg;
+    t[OP_INC] = strict_inc;
+    t[OP_DEC] = strict_dec;
+    t[OP_ADDTO] = strict_addto;
+    t[OP_INDEX] = strict_index;
+    return t;
+}
+constexpr std::array<Handler, 256> g_strictHandlers = make_strict_handlers();
+
+// A plain table loop: the checks' cost lies in their handlers, not in dispatch.
+uint8_t run_loop_strict() {
+    clear_strict_fault();
+    const uint8_t* ip = g_ip;
+    const uint8_t* start = ip;
+    for (;;) {
+        start = ip;
+        unsigned index = *ip++;
+        ip = g_strictHandlers[index](ip);
+        if (run_ended()) break;
+    }
+    g_ip = ip;
+    g_instruction = start;
+    return g_runState.load(std::memory_order_relaxed) == RUN_IDLE ? uint8_t(STATUS_END) : g_status;
+}
 } // namespace
 
 uint8_t run_loop() {
+    // Tested once a run: the loop below stays as it is without the checks.
+    if (strict_checks_on()) return run_loop_strict();
     const uint8_t* ip = g_ip;
     // The instruction being run, for the line of a run-time error.
     const uint8_t* start = ip;

@@ -21,8 +21,9 @@ PUBLIC = {
                  "compiler/line_table.h", "compiler/program_warnings.h",
                  "compiler/language_words.h",
                  "compiler/source_encoding.h", "compiler/source_lines.h",
-                 "compiler/compiled_symbols.h"],
-    "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h"],
+                 "compiler/compiled_symbols.h", "compiler/symbol_file.h"],
+    "interp": ["interp/interp.h", "interp/emulator_start.h", "interp/work_budget.h",
+               "interp/strict_checks.h"],
     "halden/device": None,
 }
 # Headers a library's internals leave open to the tests of the layers above.

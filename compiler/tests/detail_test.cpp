@@ -91,4 +91,44 @@ TEST(CompileDetail, NamesTheCauseBesideTheMessage) {
     }
 }
 
+// Messages whose detail used to mislead: the rule behind an EXIT, a SELECT CASE
+// selector, a built-in routine named without its parentheses.
+TEST(CompileDetail, SaysTheRuleBehindExitsSelectorsAndBuiltins) {
+    const std::string exit_do_while =
+        "EXIT DO 只能跳出不带条件的 DO … LOOP，不能跳出 DO WHILE 循环：改写成 DO … LOOP，"
+        "在循环里用 IF 条件 THEN EXIT DO 结束它";
+    const Case cases[] = {
+        {"R = 4\nC = 1\nIF R > 3 OR C > 5 THEN EXIT IF\nEND\n", "第3行:if结构出错",
+         "单行 IF 里不能写 EXIT IF（其中的 IF 会被当作又一个 IF 的开头）：EXIT IF "
+         "只能写在块 IF 里，THEN 后换行，EXIT IF 单独占一行"},
+        {"R = 4\nIF R > 3 THEN\nEXIT IF\nEND IF\nEND\n", "编译成功!", ""},
+        {"I = 0\nDO WHILE I < 5\nI = I + 1\nIF I = 3 THEN EXIT DO\nLOOP\nEND\n", "第4行:if结构出错",
+         exit_do_while.c_str()},
+        {"I = 0\nDO WHILE I < 5\nI = I + 1\nIF I = 3 THEN\nEXIT DO\nEND IF\nLOOP\nEND\n",
+         "第5行:exit do前缺少do语句", exit_do_while.c_str()},
+        {"I = 0\nDO UNTIL I > 5\nEXIT DO\nLOOP\nEND\n", "第3行:exit do前缺少do语句",
+         "EXIT DO 只能跳出不带条件的 DO … LOOP，不能跳出 DO UNTIL 循环：改写成 DO … LOOP，"
+         "在循环里用 IF 条件 THEN EXIT DO 结束它"},
+        {"EXIT DO\nEND\n", "第1行:exit do前缺少do语句", "EXIT DO 外面没有 DO … LOOP 循环"},
+        {"I = 0\nDO\nI = I + 1\nIF I = 3 THEN EXIT DO\nLOOP WHILE I < 5\nEND\n", "第5行:do语句出错",
+         "DO … LOOP WHILE/UNTIL 里不能用 EXIT DO：EXIT DO 只能跳出不带条件的 DO … LOOP"},
+        {"I = 0\nDO\nI = I + 1\nIF I = 3 THEN EXIT DO\nLOOP\nEND\n", "编译成功!", ""},
+        {"DO UNTIL 1\nLOOP WHILE 1\nEND\n", "第2行:do语句出错",
+         "DO WHILE 和 DO UNTIL 只能用 LOOP 结束，条件不能两头都写"},
+        {"EXIT LOOP\nEND\n", "第1行:解析错误", "EXIT 后面只能跟 DO、FOR 或 IF"},
+        {"OP$ = \"+\"\nSELECT CASE OP$\nCASE 1\nEND SELECT\nEND\n", "第2行:select变量不存在",
+         "SELECT CASE 后面要写数值变量，OP$ 是文字；文字不能用 SELECT CASE 比较，请用 IF … ELSE "
+         "IF"},
+        {"SELECT CASE\nEND\n", "第1行:select变量不存在", "SELECT CASE 后面缺少要比较的数值变量"},
+        {"X = GETKEY\nEND\n", "第1行:解析错误", "GETKEY 是内部函数，要写成 GETKEY()"},
+        {"X = 1 + ABS\nEND\n", "第1行:解析错误", "ABS 是内部函数，要写成 ABS(…)"},
+        {"A$ = CHR$\nEND\n", "第1行:解析错误", "CHR$ 是内部函数，要写成 CHR$(…)"},
+    };
+    for (const Case& c : cases) {
+        CompileOutcome out = compile_source(c.source);
+        EXPECT_EQ(out.message, c.message) << c.source;
+        EXPECT_EQ(last_compile_detail(), c.detail) << c.source;
+    }
+}
+
 } // namespace

@@ -52,10 +52,11 @@ Compiled compile_text(const std::string& source) {
     read_whole_file(dir.file("prog.bsc"), bytes);
     out.bsc.assign(bytes.begin(), bytes.end());
     // Nothing is left behind in the temporary directory but the two files and
-    // the .bsc's line table.
+    // the .bsc's line table and symbol file.
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        files += entry.is_regular_file() && entry.path().filename() != "prog.bsc.lines";
+        files += entry.is_regular_file() && entry.path().filename() != "prog.bsc.lines" &&
+                 entry.path().filename() != "prog.bsc.syms";
     EXPECT_EQ(files, 2u);
     return out;
 }

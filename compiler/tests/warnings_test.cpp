@@ -84,6 +84,51 @@ TEST(ProgramWarnings, EachConstructWithItsLine) {
 
 // A line of more than 512 bytes is two lines to the compiler, its rest the next
 // one; a warning names the line as the compiler's messages do.
+// What a learner's program does without saying so: a procedure that assigns to
+// its parameters (copied back to the caller's variable), a FOR whose last step
+// wraps past 32767 or -32768, an EXIT IF with nothing left to skip, and a PRINT
+// whose ';' does not keep INPUT on its row. Each case lists every warning.
+TEST(ProgramWarnings, LearnerTrapsWithTheirLines) {
+    const std::string copy_back = "：调用者传入变量时，返回后那个变量也会变成这个值\n";
+    struct Case {
+        std::string source;
+        std::string expected; // every warning, "line:text\n"
+    } cases[] = {
+        {"DECLARE FUNCTION F(A, B)\nX = 1\nY = F(X, 2)\nEND\nFUNCTION F(A, B)\nA = A + 1\n"
+         "LET A = 3\nF = A + B\nEND FUNCTION\n",
+         "6:FUNCTION F 给参数 A 赋值" + copy_back},
+        {"DECLARE SUB S(N, T$)\nS(1, \"A\")\nEND\nSUB S(N, T$)\nIF N > 0 THEN INC N\n"
+         "INPUT T$\nEND SUB\n",
+         "5:SUB S 给参数 N 赋值" + copy_back + "6:SUB S 给参数 T$ 赋值" + copy_back},
+        {"DECLARE SUB S(N)\nS(1)\nEND\nSUB S(N)\nFOR N = 1 TO 3\nNEXT N\nEND SUB\n",
+         "5:SUB S 给参数 N 赋值" + copy_back},
+        {"FOR I = 1 TO 32767\nNEXT I\nEND\n",
+         "1:FOR I 到 32767、步长 1：计数器最后一步会越过 32767 变成负数，循环不会结束\n"},
+        {"FOR I = 2 TO 32767 STEP 2\nNEXT I\nEND\n",
+         "1:FOR I 到 32767、步长 2：计数器最后一步会越过 32767 变成负数，循环不会结束\n"},
+        {"A = 5\nFOR I = A TO 32000 STEP 1000\nNEXT I\nEND\n",
+         "2:FOR I 到 32000、步长 1000：计数器最后一步会越过 32767 变成负数，循环不会结束\n"},
+        {"FOR J = 10 TO -32768 STEP -2\nNEXT J\nEND\n",
+         "1:FOR J 到 -32768、步长 -2：计数器最后一步会越过 -32768 变成正数，循环不会结束\n"},
+        {"A = 1\nIF A THEN\nPRINT 1\nEXIT IF\nEND IF\nIF A THEN\nEXIT IF\nELSE\nPRINT 2\n"
+         "END IF\nEND\n",
+         "4:EXIT IF 是它所在分支的最后一句，什么也不做：分支结束时本来就跳到 END IF 后面\n"
+         "7:EXIT IF 是它所在分支的最后一句，什么也不做：分支结束时本来就跳到 END IF 后面\n"},
+        {"PRINT \"NAME=\";\nINPUT N$\nEND\n",
+         "1:PRINT 末尾的 ; 不起作用：PRINT 之后总是换行，接着的 INPUT 仍在新的一行输入\n"},
+        // What they leave alone.
+        {"DECLARE SUB S(N)\nS(1)\nEND\nSUB S(N)\nM = N + 1\nIF M = N THEN PRINT N\n"
+         "END SUB\nN = 3\nEND\n",
+         ""},
+        {"FOR I = 1 TO 32000 STEP 1000\nNEXT I\nFOR J = 10 TO -32767 STEP -2\nNEXT J\n"
+         "FOR K = 32767 TO 1\nNEXT K\nFOR L = 1 TO 32766\nNEXT L\nEND\n",
+         ""},
+        {"A = 1\nIF A THEN\nEXIT IF\nPRINT 1\nEND IF\nPRINT \"A\";\nPRINT 2\nEND\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listed(c.source), c.expected) << c.source;
+}
+
 TEST(ProgramWarnings, LinesCountAsTheCompilerCountsThem) {
     const std::string full = std::string(509, ' ') + "CLS";
     for (const std::string& rest : {std::string(), std::string("REM the rest")}) {

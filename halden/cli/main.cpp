@@ -23,6 +23,7 @@
 #include "compiler/line_table.h"
 #include "compiler/program_warnings.h"
 #include "compiler/source_compile.h"
+#include "compiler/symbol_file.h"
 #include "halden/cli/headless_run.h"
 #include "halden/cli/key_script.h"
 #include "halden/cli/screen_file.h"
@@ -31,6 +32,7 @@
 #include "icode/listing.h"
 #include "interp/emulator_start.h"
 #include "interp/interp.h"
+#include "interp/strict_checks.h"
 #include "platform/byte_file.h"
 #include "platform/command_line_help.h"
 #include "platform/paths.h"
@@ -49,7 +51,7 @@ const char USAGE[] = "usage: halden [SOURCE [DEST]]\n"
                      "       halden --compile SOURCE DEST\n"
                      "       halden --check SOURCE\n"
                      "       halden --run DEST [--keys KEYS] [--screen FILE] [--screens DIR]"
-                     " [--screen-text] [--timeout SECONDS]\n"
+                     " [--screen-text] [--timeout SECONDS] [--strict]\n"
                      "       halden --dump DEST\n"
                      "       halden --help | --version\n";
 
@@ -104,6 +106,7 @@ int check_command(const char* source) {
     int compiled = compile_command(source, dest.c_str(), false);
     std::remove(dest.c_str());
     std::remove(line_table_path(dest).c_str());
+    std::remove(symbol_file_path(dest).c_str());
     if (compiled != 0) return EXIT_REFUSED;
     std::vector<ProgramWarning> warnings;
     if (!find_file_warnings(source, warnings)) return EXIT_REFUSED;
@@ -129,12 +132,37 @@ void explain_run_error(const std::string& path, uint32_t end_offset) {
         std::fprintf(stderr, "halden: %s is not a .bsc file: %ld bytes\n", path.c_str(), size);
 }
 
+// Turns the strict checks on for the program at path, with the names of its
+// symbol file when that belongs to the program; without them the checks go on
+// unnamed, and indexes are not checked.
+void arm_strict_checks(const std::string& path) {
+    StrictSites sites;
+    std::vector<uint8_t> bsc;
+    SymbolTable table;
+    SymbolLoad load = read_whole_file(path, bsc, CODE_BUFFER_SIZE)
+                          ? load_symbol_file(path, bsc.data(), bsc.size(), table)
+                          : SymbolLoad::missing;
+    if (load == SymbolLoad::mismatched)
+        std::fprintf(stderr, "halden: %s 不属于这个程序，严格检查不检查数组下标\n",
+                     symbol_file_path(path).c_str());
+    else if (load == SymbolLoad::malformed)
+        std::fprintf(stderr, "halden: %s 格式不对，严格检查不检查数组下标\n",
+                     symbol_file_path(path).c_str());
+    else if (load == SymbolLoad::missing)
+        std::fprintf(stderr, "halden: 没有 %s，严格检查不检查数组下标\n",
+                     symbol_file_path(path).c_str());
+    for (const CodeSite& site : table.sites)
+        sites[site.offset] = {site.name, site.extent1, site.extent2};
+    set_strict_checks(true, std::move(sites));
+}
+
 int run_command(int argc, char** argv) {
     HeadlessRun run;
     run.program = argv[2];
     std::string screen_path;
     std::string screens_directory;
     bool screen_text = false;
+    bool strict = false;
     for (int i = 3; i < argc; ++i) {
         std::string option = argv[i];
         bool has_value = i + 1 < argc;
@@ -150,6 +178,8 @@ int run_command(int argc, char** argv) {
             screens_directory = argv[++i];
         } else if (option == "--screen-text") {
             screen_text = true;
+        } else if (option == "--strict") {
+            strict = true;
         } else if (option == "--timeout" && has_value) {
             char* end = nullptr;
             double seconds = std::strtod(argv[++i], &end);
@@ -160,6 +190,7 @@ int run_command(int argc, char** argv) {
         }
     }
 
+    if (strict) arm_strict_checks(run.program);
     EmuScreen screen;
     screen.Create(kScreenWidth, kScreenHeight);
     screen.SetInkColour(make_colour(0x00, 0x00, 0x0F));

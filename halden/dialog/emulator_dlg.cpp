@@ -37,6 +37,7 @@
 #include "compiler/line_table.h"
 #include "compiler/program_warnings.h"
 #include "compiler/source_compile.h"
+#include "compiler/symbol_file.h"
 #include "gui/about_box.h"
 #include "gui/dialog_font.h"
 #include "gui/dialog_units.h"
@@ -54,6 +55,8 @@
 #include "halden/editor/source_editor.h"
 #include "interp/emulator_start.h"
 #include "interp/interp.h"
+#include "interp/strict_checks.h"
+#include "platform/byte_file.h"
 
 namespace {
 constexpr int MAX_CHARS = 255; // of each string exchanged with its control
@@ -525,6 +528,7 @@ void CEmulatorDlg::on_run_stop() {
         // The program's messages take the route an editor's compile may hold.
         if (m_editor) m_editor->finish_diagnostics();
         set_run_path(path_bytes(m_destPath, RUN_PATH_SIZE - 1));
+        arm_strict_checks();
         m_heldModifiers.clear();
         m_runPending = true;
         g_runState = RUN_REQUESTED;
@@ -534,6 +538,22 @@ void CEmulatorDlg::on_run_stop() {
     // Also wakes an interpreter thread asleep in a key wait, so that it sees a stop.
     signal_worker();
     update_controls();
+}
+
+// The strict checks name arrays and counters through the symbol file beside the
+// program, when it belongs to it; without one only arithmetic is checked.
+void CEmulatorDlg::arm_strict_checks() {
+    StrictSites sites;
+    if (m_strict) {
+        std::vector<uint8_t> bsc;
+        SymbolTable table;
+        // No .bsc is larger than the compiler's 2 MiB code buffer.
+        if (read_whole_file(g_runPath, bsc, 2u << 20) &&
+            load_symbol_file(g_runPath, bsc.data(), bsc.size(), table) == SymbolLoad::loaded)
+            for (const CodeSite& site : table.sites)
+                sites[site.offset] = {site.name, site.extent1, site.extent2};
+    }
+    set_strict_checks(m_strict, std::move(sites));
 }
 
 bool CEmulatorDlg::run_pending() const {
@@ -744,6 +764,12 @@ QMenu* CEmulatorDlg::create_context_menu() {
     }
 
     menu->addSeparator();
+    QAction* strict =
+        menu->addAction(QStringLiteral("严格检查(&C)"), this, [this](bool on) { m_strict = on; });
+    strict->setCheckable(true);
+    strict->setChecked(m_strict);
+    strict->setToolTip(
+        QStringLiteral("数组下标越界、FOR 计数器越过 32767、16 位运算溢出时结束运行"));
     menu->addAction(QStringLiteral("按键对照(&K)..."), this, [this] { show_key_map(); });
     menu->addAction(m_referenceAction);
     menu->addAction(m_aboutAction);

@@ -84,6 +84,7 @@ public:
     QWidget* control(int id) const;
     // True from Run until the interpreter thread reports the end of the run.
     bool run_pending() const;
+    void arm_strict_checks();
 
     // Handlers of the buttons.
     void on_choose_source();
@@ -192,6 +193,7 @@ private:
     FileChooser m_chooseFile = choose_with_file_dialog;
     MessageSink m_previousMessageSink;
     bool m_runPending = false;
+    bool m_strict = false; // the strict checks of the next run (right-click menu)
     bool m_compiling = false;
     bool m_compileSucceeded = false;
     bool m_messageIsError = false;

@@ -148,3 +148,79 @@ TEST(HaldenCommandLine, CompileNamesWhyItsOutputCannotBeWritten) {
     EXPECT_EQ(compile.status, 1);
     EXPECT_EQ(compile.out, "请选择存储中间代码路径\n目标文件夹不存在\n");
 }
+
+// --strict ends a run at the fault a learner would not see: an index past the
+// array's bounds, a FOR counter that would wrap, a 16-bit result that would.
+// Without it the same programs run as the device runs them.
+TEST(HaldenCommandLine, StrictRunNamesTheFaultWithItsLine) {
+    struct Case {
+        const char* source;
+        const char* strict_error;
+        const char* plain_output; // XPRINT lines of a run without --strict
+        int plain_status;
+    } cases[] = {
+        {"DIM A(3)\nX = 5\nI = 4\nA(I) = 99\nXPRINT X\nEND\n",
+         "第4行:数组 A 的下标 4 超出了范围 0 到 3\n", "99\n", 0},
+        {"DIM B(2,3)\nI = 1\nJ = 4\nB(I, J) = 1\nXPRINT B(2, 0)\nEND\n",
+         "第4行:数组 B 的下标 (1, 4) 超出了范围 (0 到 2, 0 到 3)\n", "1\n", 0},
+        {"DECLARE SUB S(N)\nS(3)\nEND\nSUB S(N)\nDIM L(2)\nL(N) = 1\nEND SUB\n",
+         "第6行:数组 L 的下标 3 超出了范围 0 到 2\n", "", 0},
+        {"FOR I = 32760 TO 32767\nNEXT I\nXPRINT I\nEND\n",
+         "第2行:FOR 循环变量 I 的值 32767 加上步长 1 得 32768，超出了 32767，循环不会结束\n", "",
+         124},
+        {"FOR K = -32760 TO -32768 STEP -4\nNEXT K\nEND\n",
+         "第2行:FOR 循环变量 K 的值 -32768 加上步长 -4 得 -32772，超出了 -32768，循环不会结束\n",
+         "", 124},
+        {"A = 300\nB = 200\nC = A * B\nXPRINT C\nEND\n",
+         "第3行:算术溢出：300 * 200 = 60000，超出了 -32768 到 32767 的范围\n", "-5536\n", 0},
+        {"A = 32767\nA = A + 1\nXPRINT A\nEND\n",
+         "第2行:算术溢出：32767 + 1 = 32768，超出了 -32768 到 32767 的范围\n", "-32768\n", 0},
+        {"A = -32768\nB = A - 1\nXPRINT B\nEND\n",
+         "第2行:算术溢出：-32768 - 1 = -32769，超出了 -32768 到 32767 的范围\n", "32767\n", 0},
+        {"A = -32768\nB = -A\nXPRINT B\nEND\n",
+         "第2行:算术溢出：-(-32768) = 32768，超出了 -32768 到 32767 的范围\n", "-32768\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        TempDir dir;
+        write_text(dir.file("p.bas"), c.source);
+        ASSERT_EQ(halden(dir, {"--compile", "p.bas", "p.bsc"}).status, 0);
+        Outcome strict = halden(dir, {"--run", "p.bsc", "--strict", "--timeout", "2"});
+        EXPECT_EQ(strict.status, 40);
+        EXPECT_EQ(strict.err, c.strict_error);
+        Outcome plain = halden(dir, {"--run", "p.bsc", "--timeout", "1"});
+        EXPECT_EQ(plain.status, c.plain_status);
+        EXPECT_EQ(plain.out, c.plain_output);
+        EXPECT_EQ(plain.err, "");
+    }
+}
+
+// What strict runs let pass: the literal -32768, counters that end at the
+// range's edge, indexes at the bounds.
+TEST(HaldenCommandLine, StrictRunLetsSoundProgramsEnd) {
+    TempDir dir;
+    write_text(dir.file("p.bas"), "X = -32768\nFOR I = 32760 TO 32766\nNEXT I\n"
+                                  "DIM A(3)\nA(0) = 1\nN = 3\nA(N) = 2\nXPRINT X; I; A(3)\nEND\n");
+    ASSERT_EQ(halden(dir, {"--compile", "p.bas", "p.bsc"}).status, 0);
+    Outcome run = halden(dir, {"--run", "p.bsc", "--strict"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "-32768;32767;2\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// A symbol file that belongs to another .bsc is refused with a message; the
+// run goes on with the checks that need no names (the index is not checked, and
+// A(4) = 99 lands in I, as it would without --strict).
+TEST(HaldenCommandLine, StrictRunRefusesAStaleSymbolFile) {
+    TempDir dir;
+    write_text(dir.file("p.bas"), "DIM A(3)\nI = 4\nA(I) = 99\nA = 300 * I * 40\nEND\n");
+    ASSERT_EQ(halden(dir, {"--compile", "p.bas", "p.bsc"}).status, 0);
+    write_text(dir.file("q.bas"), "DIM A(9)\nEND\n");
+    ASSERT_EQ(halden(dir, {"--compile", "q.bas", "q.bsc"}).status, 0);
+    std::filesystem::copy_file(dir.file("q.bsc.syms"), dir.file("p.bsc.syms"),
+                               std::filesystem::copy_options::overwrite_existing);
+    Outcome run = halden(dir, {"--run", "p.bsc", "--strict"});
+    EXPECT_EQ(run.status, 40);
+    EXPECT_EQ(run.err, "halden: p.bsc.syms 不属于这个程序，严格检查不检查数组下标\n"
+                       "第4行:算术溢出：29700 * 40 = 1188000，超出了 -32768 到 32767 的范围\n");
+}
