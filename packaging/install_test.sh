@@ -71,11 +71,14 @@ check_suite() {
     [ "$(head -1 out.txt)" = 42 ] && [ ! -s err.txt ] && grep -q '#' out.txt ||
         fail "halden --run printed: $(head -1 out.txt) $(cat err.txt)"
 
-    # quillo-lsp answers an editor's initialize and ends at its exit.
+    # quillo-lsp answers an editor's initialize and ends, status 0, at its
+    # shutdown and exit.
     init='{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+    down='{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
     bye='{"jsonrpc":"2.0","method":"exit"}'
-    printf 'Content-Length: %d\r\n\r\n%sContent-Length: %d\r\n\r\n%s' \
-        ${#init} "$init" ${#bye} "$bye" | "$bin/quillo-lsp" > out.txt 2> err.txt
+    printf 'Content-Length: %d\r\n\r\n%sContent-Length: %d\r\n\r\n%sContent-Length: %d\r\n\r\n%s' \
+        ${#init} "$init" ${#down} "$down" ${#bye} "$bye" | "$bin/quillo-lsp" > out.txt 2> err.txt ||
+        fail "quillo-lsp status $?: $(cat err.txt)"
     grep -q '"hoverProvider":true' out.txt || fail "quillo-lsp answered: $(cat out.txt err.txt)"
 
     # simvm runs the installed demo; Esc ends it.
