@@ -958,9 +958,8 @@ DeviceCode Generator::run() {
     label("rt_fall_off");
     line("jmp #rt_bad_instruction");
     // The intermediate image itself: constants, DATA and tables are read from it
-    // at their code addresses.
-    // The whole file, as the interpreter loads it, then zeros as it has behind
-    // the file: a PUTPCT larger than its table reads on into the bytes that
+    // at their code addresses. The whole file, as the interpreter loads it, then
+    // zeros as it has behind the file: a PUTPCT larger than its table reads on into the bytes that
     // follow it (at most 255 rows of 32 bytes behind its 12-byte header), and a
     // string constant read at the very end stops at a zero.
     m_out += "q_img:\n";
