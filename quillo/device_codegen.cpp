@@ -21,6 +21,9 @@
 // both sides by 0x8000 and compare unsigned. Everything else calls the runtime.
 namespace {
 
+// The interpreter's variable memory (cd_vars): the global area, then the frames.
+constexpr uint32_t VARIABLE_MEMORY = 9216;
+
 std::string hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", unsigned(v));
@@ -46,6 +49,7 @@ private:
     void base_into(Frame f, const std::string& reg);
     void address_into(const CodeOperand& o, Frame f, const std::string& reg, int size);
     std::string location(const CodeOperand& o, Frame f, const std::string& reg, int size);
+    void bounds_check(const CodeOperand& o, int size);
     void number_into(const CodeOperand& o, const std::string& reg);
     void store_number_from_r7(const CodeOperand& d, Frame f = Frame::current);
     void translate(const Instruction& in);
@@ -60,7 +64,8 @@ private:
                         const std::string& r, bool keep = false);
     void builtin_code(const Instruction& in);
     void print_list(const Instruction& in, bool xprint);
-    uint32_t frame_extent(uint32_t entry) const;
+    uint32_t frame_extent(uint32_t entry);
+    size_t index_at(uint32_t pos) const;
 
     const std::vector<uint8_t>& m_bsc;
     std::vector<Instruction> m_code;
@@ -77,6 +82,9 @@ private:
     uint32_t m_pendingExtent = 0;     // the frame size the next OP_FRAME checks
     int m_next = 0;
     std::string m_out;
+
+    std::set<uint32_t> m_procedureCalls;    // OP_CALLs that an OP_FRAME prepared
+    std::map<uint32_t, uint32_t> m_extents; // frame extents by procedure entry
 };
 
 std::string Generator::at(uint32_t pos) const {
@@ -104,6 +112,7 @@ void Generator::base_into(Frame f, const std::string& reg) {
 // The operand's address (an offset in machine memory) into reg. Only R7 and
 // reg change.
 void Generator::address_into(const CodeOperand& o, Frame f, const std::string& reg, int size) {
+    bounds_check(o, size);
     bool fixed = (f == Frame::current || f == Frame::caller) && m_mainFixed && in_main(m_pos);
     std::string main = "cd_vars+q_globals";
     switch (o.form) {
@@ -153,15 +162,42 @@ std::string Generator::location(const CodeOperand& o, Frame f, const std::string
     case OperandForm::immediate:
         return "#" + std::to_string(o.value);
     case OperandForm::global:
+        bounds_check(o, size);
         return "[cd_vars+" + std::to_string(o.value) + "]";
     case OperandForm::image:
         return "[q_img+" + std::to_string(o.address) + "]";
     case OperandForm::local:
-        if (fixed) return "[cd_vars+q_globals+" + std::to_string(o.value) + "]";
+        if (fixed) {
+            bounds_check(o, size);
+            return "[cd_vars+q_globals+" + std::to_string(o.value) + "]";
+        }
         [[fallthrough]];
     default:
         address_into(o, f, reg, size);
         return "[" + reg + "]";
+    }
+}
+
+// Every frame lies behind the global area, so an operand that does not fit
+// behind the global area in the variable memory fits in no frame: the run ends
+// where it is touched, as the interpreter ends it, with "Memory Full!" for a
+// frame slot and "ERROR" for a global one or an indirect operand's slot. This
+// is the main program's only check; a procedure's frame is checked at its call.
+void Generator::bounds_check(const CodeOperand& o, int size) {
+    uint32_t limit = VARIABLE_MEMORY, globals = m_globals;
+    switch (o.form) {
+    case OperandForm::local:
+        if (globals + o.value + size > limit) line("jmp #err_memory");
+        return;
+    case OperandForm::global:
+        if (uint32_t(o.value) + size > limit) line("jmp #err_error");
+        return;
+    case OperandForm::local_indirect:
+    case OperandForm::global_indirect:
+        if (globals + o.value + NUMBER_SIZE > limit) line("jmp #err_error");
+        return;
+    default:
+        return;
     }
 }
 
@@ -190,25 +226,111 @@ void Generator::store_number_from_r7(const CodeOperand& d, Frame f) {
     line("mov.u16 " + location(d, f, "r4", NUMBER_SIZE) + ", r7");
 }
 
-uint32_t Generator::frame_extent(uint32_t entry) const {
-    auto next = m_entries.upper_bound(entry);
-    uint32_t end = next == m_entries.end() ? UINT32_MAX : *next;
-    uint32_t extent = 0;
-    for (const Instruction& in : m_code) {
-        if (in.pos < entry || in.pos >= end) continue;
-        auto see = [&](const CodeOperand& o) {
-            if (o.form == OperandForm::local || o.form == OperandForm::local_indirect)
-                extent = std::max<uint32_t>(extent, o.value + NUMBER_SIZE);
-        };
-        for (const CodeOperand& o : in.operands)
-            see(o);
-        for (const ListItem& i : in.items)
-            if (i.operand.form == OperandForm::local)
-                extent = std::max<uint32_t>(extent, i.operand.value +
-                                                        (i.string ? STRING_SIZE : NUMBER_SIZE));
-            else
-                see(i.operand);
+size_t Generator::index_at(uint32_t pos) const {
+    return size_t(std::lower_bound(m_positions.begin(), m_positions.end(), pos) -
+                  m_positions.begin());
+}
+
+// The bytes an instruction's operand k touches, and whether they lie in the
+// running code's own frame (an argument goes to the callee's, a result comes
+// from the frame just left).
+struct OperandUse {
+    uint32_t size = NUMBER_SIZE;
+    bool own_frame = true;
+};
+
+OperandUse operand_use(const Instruction& in, size_t k) {
+    OperandUse use;
+    bool string_operator =
+        in.string && (in.op == OP_ADD || in.op == OP_LE || in.op == OP_NE || in.op == OP_LT ||
+                      in.op == OP_EQ || in.op == OP_GE || in.op == OP_GT);
+    switch (in.op) {
+    case OP_MOV:
+    case OP_ARG:
+    case OP_RESULT:
+        if (in.string) use.size = STRING_SIZE;
+        use.own_frame = !(in.op == OP_ARG && k == 1) && !(in.op == OP_RESULT && k == 0);
+        break;
+    case OP_LDCONST:
+        if (in.string && k == 1) use.size = STRING_SIZE;
+        break;
+    case OP_BUILTIN:
+        if (k < in.string_args.size()) {
+            if (in.string_args[k]) use.size = STRING_SIZE;
+        } else if (g_builtinList[in.form - 1].result == 2) {
+            use.size = STRING_SIZE;
+        }
+        break;
+    default:
+        if (string_operator && (k < 2 || in.op == OP_ADD)) use.size = STRING_SIZE;
+        break;
     }
+    return use;
+}
+
+// How far a procedure's frame reaches: the end of the highest slot that code
+// reachable from its entry touches in its own frame. Control is followed
+// through jumps, tests, GOSUB and ON ... GOSUB, but not into the procedures it
+// calls (they get frames of their own) and not past END or the procedure's
+// return, so main code written around a procedure is not counted as its slots.
+uint32_t Generator::frame_extent(uint32_t entry) {
+    auto known = m_extents.find(entry);
+    if (known != m_extents.end()) return known->second;
+    uint32_t extent = 0;
+    auto see = [&](const CodeOperand& o, uint32_t size) {
+        if (o.form == OperandForm::local)
+            extent = std::max<uint32_t>(extent, o.value + size);
+        else if (o.form == OperandForm::local_indirect || o.form == OperandForm::global_indirect)
+            extent = std::max<uint32_t>(extent, o.value + NUMBER_SIZE);
+    };
+    std::vector<bool> seen(m_code.size(), false);
+    std::vector<size_t> todo{index_at(entry)};
+    auto go = [&](uint32_t pos) { todo.push_back(index_at(pos)); };
+    while (!todo.empty()) {
+        size_t i = todo.back();
+        todo.pop_back();
+        if (i >= m_code.size() || seen[i]) continue;
+        seen[i] = true;
+        const Instruction& in = m_code[i];
+        for (size_t k = 0; k < in.operands.size(); ++k) {
+            OperandUse use = operand_use(in, k);
+            if (use.own_frame) see(in.operands[k], use.size);
+        }
+        for (const ListItem& item : in.items)
+            see(item.operand, item.string ? STRING_SIZE : NUMBER_SIZE);
+        switch (in.op) {
+        case OP_END:
+        case OP_RETPROC:
+        case OP_STOP:
+        case OP_ENDPROG:
+            continue;
+        case OP_JMP:
+            go(in.targets[0]);
+            continue;
+        case OP_CALL:
+            if (!m_procedureCalls.count(in.pos)) go(in.targets[0]);
+            break;
+        case OP_ONGOSUB:
+            for (uint32_t t : in.targets)
+                go(t);
+            break;
+        case OP_IF:
+        case OP_ELSEIF:
+        case OP_WHILE:
+        case OP_DOWHILE:
+        case OP_DOUNTIL:
+        case OP_LOOPWHILE:
+        case OP_LOOPUNTIL:
+        case OP_CASEEQ:
+        case OP_FORTEST:
+            go(in.end + 4); // the jump behind the test skipped
+            break;
+        default:
+            break;
+        }
+        todo.push_back(i + 1);
+    }
+    m_extents[entry] = extent;
     return extent;
 }
 
@@ -680,7 +802,8 @@ void Generator::translate(const Instruction& in) {
             address_into(o[0], from, "r6", STRING_SIZE);
             address_into(o[1], to, "r4", STRING_SIZE);
             line("mov r7, r4");
-            line("call #str_copy");
+            // A result is copied as the whole slot, bytes behind its end too.
+            line(in.op == OP_RESULT ? "call #str_copy_slot" : "call #str_copy");
         } else {
             std::string s = location(o[0], from, "r5", NUMBER_SIZE);
             line("mov.u16 " + location(o[1], to, "r4", NUMBER_SIZE) + ", " + s);
@@ -773,7 +896,10 @@ DeviceCode Generator::run() {
     for (const Instruction& in : m_code) {
         if (in.op == OP_FRAME) framed = true;
         if (in.op == OP_CALL) {
-            if (framed) m_entries.insert(in.targets[0]);
+            if (framed) {
+                m_entries.insert(in.targets[0]);
+                m_procedureCalls.insert(in.pos);
+            }
             framed = false;
         }
     }
@@ -830,17 +956,20 @@ DeviceCode Generator::run() {
     label("rt_fall_off");
     line("call #rt_bad_instruction");
     // The intermediate image itself: constants, DATA and tables are read from it
-    // at their code addresses.
+    // at their code addresses. The whole file, as the interpreter loads it, then
+    // zeros as it has behind the file: a PUTPCT larger than its table reads on into the bytes that
+    // follow it (at most 255 rows of 32 bytes behind its 12-byte header), and a
+    // string constant read at the very end stops at a zero.
     m_out += "q_img:\n";
-    for (size_t i = 0; i < end; i += 32) {
+    for (size_t i = 0; i < m_bsc.size(); i += 32) {
         std::string row = "        .byte ";
-        for (size_t j = i; j < std::min<size_t>(end, i + 32); ++j) {
+        for (size_t j = i; j < std::min<size_t>(m_bsc.size(), i + 32); ++j) {
             if (j > i) row += ',';
             row += std::to_string(m_bsc[j]);
         }
         m_out += row + "\n";
     }
-    m_out += "        .zero 64\n"; // a string constant read at the very end stops here
+    m_out += "        .zero 8192\n";
     result.assembly = std::move(m_out);
     return result;
 }
