@@ -181,20 +181,21 @@ std::string Generator::location(const CodeOperand& o, Frame f, const std::string
 // Every frame lies behind the global area, so an operand that does not fit
 // behind the global area in the variable memory fits in no frame: the run ends
 // where it is touched, as the interpreter ends it, with "Memory Full!" for a
-// frame slot and "ERROR" for a global one or an indirect operand's slot. This
-// is the main program's only check; a procedure's frame is checked at its call.
+// frame slot and "ERROR" for a global one or an indirect operand's slot, called
+// so that the end is told with its line. This is the main program's only check;
+// a procedure's frame is checked at its call.
 void Generator::bounds_check(const CodeOperand& o, int size) {
     uint32_t limit = VARIABLE_MEMORY, globals = m_globals;
     switch (o.form) {
     case OperandForm::local:
-        if (globals + o.value + size > limit) line("jmp #err_memory");
+        if (globals + o.value + size > limit) line("call #rt_memory_full");
         return;
     case OperandForm::global:
-        if (uint32_t(o.value) + size > limit) line("jmp #err_error");
+        if (uint32_t(o.value) + size > limit) line("call #rt_bad_instruction");
         return;
     case OperandForm::local_indirect:
     case OperandForm::global_indirect:
-        if (globals + o.value + NUMBER_SIZE > limit) line("jmp #err_error");
+        if (globals + o.value + NUMBER_SIZE > limit) line("call #rt_bad_instruction");
         return;
     default:
         return;

@@ -31,6 +31,8 @@ struct Expectations {
     std::string only;               // ' only: halden or device
     std::string program;            // ' program: another source, from the repository root
     std::vector<std::string> files; // ' file: copied into the run's folder, from beside the file
+    std::string device_line;        // ' device line: where the device path tells an end (a
+                                    // procedure's frame is checked at its call there)
 };
 
 std::string read_file(const std::string& path) {
@@ -82,6 +84,8 @@ bool parse(const std::string& source, Expectations& e, std::string& error) {
             e.program = value;
         else if (name == "file")
             e.files.push_back(value);
+        else if (name == "device line")
+            e.device_line = value;
     }
     if (!e.only.empty() && e.only != "halden" && e.only != "device") {
         error = "' only: takes halden or device, not " + e.only;
@@ -118,6 +122,15 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // The text halden writes when the run ends with an error, without the line
 // ("第N行:") it puts before it.
+// halden's end text with the line the device path tells instead, where a
+// program's expectations give one: "第9行:Memory Full!" becomes "第5行:…".
+std::string on_device_line(const std::string& error, const std::string& line) {
+    const std::string mark = "行:";
+    size_t at = error.find(mark);
+    if (line.empty() || error.rfind("第", 0) != 0 || at == std::string::npos) return error;
+    return "第" + line + error.substr(at);
+}
+
 std::string end_text(const std::string& err) {
     std::string text = err;
     while (!text.empty() && text.back() == '\n')
@@ -279,7 +292,8 @@ int main(int argc, char** argv) {
         check.equal("simvm's end", s.error,
                     "simvm: keys ran out while the program waited for a key\n");
     else if (s.status != 124)
-        check.equal("simvm's end text against halden's", s.error, h.error);
+        check.equal("simvm's end text against halden's", s.error,
+                    on_device_line(h.error, e.device_line));
     check.equal("simvm's message lines", without_end_message(s.output), joined(e.lines));
     if (e.only != "device") {
         // The same program on the two paths: the same lines, the same screen.
