@@ -156,14 +156,27 @@ protected:
         }
         return {};
     }
-    // The machine thread empties the event queue before it loads the program, so
-    // input posted as soon as the window exists may be dropped: a first frame on
-    // the LCD says the program is running.
+    // The LCD has shown a frame: simvm and its companions are up (the program
+    // need not run yet).
     bool WaitForFrame() {
         for (int i = 0; i < 3000; ++i) {
             if (!fs::is_empty(m_root.file("frames"))) return true;
             usleep(10000);
         }
+        return false;
+    }
+    // The LCD showed the greeting: a frame with white text at the top left. The
+    // machine thread empties the event queue before it loads the program, after
+    // the blank first frame, so input is posted only once the greeting is seen.
+    bool WaitForGreeting() {
+        for (int i = 0; i < 3000; ++i, usleep(10000))
+            for (const auto& entry : fs::directory_iterator(m_root.file("frames"))) {
+                PngImage image;
+                if (!read_png_file(entry.path().string(), image) || image.width != 320) continue;
+                for (uint32_t y = 0; y < 12; ++y)
+                    for (uint32_t x = 0; x < 24; ++x)
+                        if (image.pixels[(y * 320 + x) * image.channels] == 0xFF) return true;
+            }
         return false;
     }
     std::string Read(const std::string& name) {
@@ -193,7 +206,7 @@ TEST_F(EndToEndTest, TheProgramDrawsOnTheLcdAndTakesKeysAndClicks) {
     ASSERT_TRUE(sim.valid());
     EXPECT_TRUE(find_window("LcdClass", "YelmLcd").valid());
     EXPECT_TRUE(find_window("SndClass", "YelmSnd").valid());
-    ASSERT_TRUE(WaitForFrame());
+    ASSERT_TRUE(WaitForGreeting());
     ASSERT_TRUE(sim.post({256, 'A', 1, {}}));             // for service 46
     ASSERT_TRUE(sim.post({513, 1, 20 * 65536 + 10, {}})); // for service 39
     // After the end message key-ups and characters do not close; a key-down does.
@@ -210,17 +223,6 @@ TEST_F(EndToEndTest, TheProgramDrawsOnTheLcdAndTakesKeysAndClicks) {
         gone = !find_window("LcdClass", "YelmLcd").valid() &&
                !find_window("SndClass", "YelmSnd").valid();
     EXPECT_TRUE(gone);
-
-    // The LCD showed the greeting: a frame with white text at the top left.
-    bool greeted = false;
-    for (const auto& entry : fs::directory_iterator(m_root.file("frames"))) {
-        PngImage image;
-        if (!read_png_file(entry.path().string(), image) || image.width != 320) continue;
-        for (uint32_t y = 0; y < 12 && !greeted; ++y)
-            for (uint32_t x = 0; x < 24 && !greeted; ++x)
-                greeted = image.pixels[(y * 320 + x) * image.channels] == 0xFF;
-    }
-    EXPECT_TRUE(greeted);
 }
 
 // However simvm is ended, its LCD and sound companions go with it, and the next
