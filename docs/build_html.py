@@ -16,7 +16,8 @@ import sys
 
 import markdown
 
-MARKERS = (":::zh", ":::en", ":::both")
+from pages import edition, read_page
+
 FOLDERS = ("reference", "tutorial")
 # The overview pages in reading order; others follow by name.
 TOPIC_ORDER = ("introduction", "keys", "lexical", "limits", "strings", "drawing", "procedures",
@@ -34,31 +35,6 @@ pre{background:#f4f4ec;padding:.6em;overflow-x:auto}code{background:#f4f4ec}
 table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:.2em .5em;vertical-align:top}
 nav{border-bottom:1px solid #ccc;margin-bottom:1em;padding-bottom:.3em}nav a{margin-right:1em}
 #results li{margin:.2em 0}"""
-
-
-def read_page(path):
-    """Front matter (may be absent) and body lines."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    front = {}
-    if lines and lines[0] == "---" and "---" in lines[1:]:
-        end = lines.index("---", 1)
-        for line in lines[1:end]:
-            key, _, value = line.partition(":")
-            front[key.strip()] = value.strip()
-        lines = lines[end + 1:]
-    return front, lines
-
-
-def edition(body, language):
-    out, keep = [], True
-    for line in body:
-        if line.strip() in MARKERS:
-            keep = line.strip() in (":::both", ":::" + language)
-            continue
-        if keep:
-            out.append(line)
-    return "\n".join(out)
 
 
 def title_of(front, text, language, name):
@@ -99,9 +75,10 @@ def build(docs, out):
             if not name.endswith(".md") or name == "README.md":
                 continue
             front, body = read_page(os.path.join(source, name))
+            front = front or {}
             stem = name[:-3]
             for language in ("zh", "en"):
-                text = edition(body, language)
+                text = "\n".join(edition(body, language))
                 title = title_of(front, text, language, stem)
                 prefix = "" if language == "zh" else "en/"
                 target = os.path.join(out, prefix + folder, stem + ".html")

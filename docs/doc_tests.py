@@ -15,37 +15,21 @@ import subprocess
 import sys
 import tempfile
 
+import pages as page_file
+from pages import edition
+
 DIRECTIVES = ("keys", "end", "expect", "screen", "only", "file")
 RUNS = ("keys", "end", "expect", "screen")
 DIRECTIVE = re.compile(r"^\s*REM (%s):(.*)$" % "|".join(DIRECTIVES), re.I)
 FENCE = re.compile(r"^```(\w[\w-]*)?\s*$")
-MARKERS = (":::zh", ":::en", ":::both")
 
 
 def read_page(path):
     """(front matter dict, body lines) of a page; raises ValueError."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    if not lines or lines[0] != "---" or "---" not in lines[1:]:
+    front, body = page_file.read_page(path)
+    if front is None:
         raise ValueError("no front matter (--- lines)")
-    end = lines.index("---", 1)
-    front = {}
-    for line in lines[1:end]:
-        key, _, value = line.partition(":")
-        front[key.strip()] = value.strip()
-    return front, lines[end + 1:]
-
-
-def edition(body, language):
-    """The page's lines for one language: its own blocks and the shared ones."""
-    out, keep = [], True
-    for line in body:
-        if line.strip() in MARKERS:
-            keep = line.strip() in (":::both", ":::" + language)
-            continue
-        if keep:
-            out.append(line)
-    return out
+    return front, body
 
 
 def examples(body):
